@@ -158,7 +158,7 @@ void AllProjectViewController::openRequestedPhotoFile() {
                 self->m_photoFileRouter->routingViewController(self, info);
             };
             // The screen may have been covered while the photo was read: it then opens (or its
-            // failure is told) at the next appearance.
+            // failure is told) once the screen is on top again.
             if (self->canOpenPhotoFileNow())
                 outcome();
             else

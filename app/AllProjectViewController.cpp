@@ -14,6 +14,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PresentationEnd.h"
 #include "projects/screens/AllProjectsTransitioningAnimator.h"
 #include "projects/screens/ProjectCollectionView.h"
 #include "projects/services/ProjectManager.h"
@@ -210,6 +211,9 @@ void AllProjectViewController::initNotifications() {
         openRequestedPhotoFile();
     }));
     m_observers.push_back(PhotoFileRequest::observe([this] { openRequestedPhotoFile(); }));
+    // A sheet, the side menu or an alert over this screen leaves without it appearing again: a
+    // photo waiting for it opens once nothing is presented over it any more.
+    m_observers.push_back(PresentationEnd::observe([this] { openRequestedPhotoFile(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialDidDismiss, nullptr,
                                              [this](const Notification&) { updateStatusBar(); }));
     m_observers.push_back(center.addObserver(kNotificationInterstitialWillPresent, nullptr,

@@ -2,7 +2,7 @@
 // A photo file handed to the app from outside (a file:// URL: the desktop's file manager
 // through the desktop entry, or the command line), waiting for the home screen to open it in
 // the selective-colour editor as if it had been picked from the library. The deep-link router
-// files it; the home screen takes it when it is on top (at once, or when it next appears).
+// files it; the home screen takes it when it is on top (at once, or when it is next on top).
 // Only this header spells the notification's name.
 
 #include "platform/foundation/NotificationCenter.h"

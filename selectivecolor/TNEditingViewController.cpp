@@ -572,6 +572,9 @@ std::optional<platform::graphics::Size> TNEditingViewController::colorPickerSize
 
 void TNEditingViewController::presentColorPicker(const std::shared_ptr<TNColorPickerView>& picker, bool,
                                                  std::function<void()> completion) {
+    // The picker slides up over the place where the brush panel opens: the panel goes, as it
+    // does for the other tools.
+    hideSubViewForbrushSet();
     if (picker) picker->presentSelfOnView(view(), true, std::move(completion));
 }
 
@@ -590,6 +593,12 @@ void TNEditingViewController::showOrHideColorPanel(bool hide) {
 }
 
 void TNEditingViewController::brushAction(Control*) {
+    // The brush panel opens where the colour picker lies: an open picker goes first, as its
+    // Cancel takes it (the colour last chosen in it stays), and the panel opens over the
+    // recolour panel as it does without the picker.
+    if (subViewForBrushButton && subViewForBrushButton->isHidden() && recolorPanel &&
+        recolorPanel->viewColorPicker && recolorPanel->viewColorPicker->superview())
+        recolorPanel->didCancelColorSelectionOfColorPicker();
     toolPanels().brushAction();
 }
 

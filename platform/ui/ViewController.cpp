@@ -5,6 +5,7 @@
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PresentationEnd.h"
 #include "platform/ui/TransitionContext.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/ViewControllerTransitioningDelegate.h"
@@ -310,7 +311,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     ViewController* self = this;
     auto done = [vc, weakSelf, self, covered, start, completion = std::move(completion)](bool) {
-        ViewController* p = weakSelf.lock() ? self : nullptr;
+        // Held to the end: the completion may let go of the presenter, which is still named
+        // when the end is told.
+        auto presenter = weakSelf.lock();
+        ViewController* p = presenter ? self : nullptr;
         if (vc->m_view) {
             vc->m_view->removeFromSuperview();
             vc->m_view->setFrame(start);
@@ -326,6 +330,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             if (covered) p->endAppearanceTransition();
         }
         if (completion) completion();
+        if (p) PresentationEnd::post(p);
     };
     std::shared_ptr<ViewControllerAnimatedTransitioning> animator;
     if (auto td = vc->transitioningDelegate.lock())

@@ -1,3 +1,6 @@
+#include "app/AllProjectViewController.h"
+#include "app/AllSideMenu.h"
+#include "app/AllSideMenuPresenter.h"
 #include "app/LaunchSequenceManager.h"
 #include "device/DDManager.h"
 #include "platform/foundation/Log.h"
@@ -363,37 +366,88 @@ TEST(PhotoFileRequest, AHandedFileThatCannotBeOpenedIsNamedWithTheReason) {
     h.advance(1);
 }
 
-// A screen presented over the projects while the handed photo is read keeps the editor from
-// opening under it; the photo opens once the projects are back on top.
-TEST(PhotoFileRequest, APhotoReadWhileTheScreenIsCoveredOpensAtTheNextAppearance) {
-    testing::AppHarness h;
-    h.launch();
-    h.advance(15);
-    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
-    MaskGeneratorProvider::setFactory([] {
-        auto g = MaskGenerator::create();
-        g->setSegmentation([](const gfx::ImagePtr& image) {
-            return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+// A screen presented over the projects keeps a handed photo's editor from opening under it,
+// whether the photo came before the screen or while it showed; the photo opens once the projects
+// are back on top, though a sheet or the side menu leaves without the projects appearing again.
+// While the editor of an earlier photo is open, the photo waits until the user is back home,
+// whatever the editor presented and took away meanwhile.
+TEST(PhotoFileRequest, APhotoHandedWhileAScreenIsPresentedOverHomeOpensOnceHomeIsOnTopAgain) {
+    using Style = ui::ModalPresentationStyle;
+    struct Case {
+        const char* name;
+        Style style;
+        bool handedFirst; // the photo is handed before the screen is presented
+        bool sideMenu;    // the home screen's own side menu rather than a plain screen
+    };
+    const Case cases[] = {
+        {"full screen, photo first", Style::FullScreen, true, false},
+        {"full screen", Style::FullScreen, false, false},
+        {"page sheet", Style::PageSheet, false, false},
+        {"form sheet, photo first", Style::FormSheet, true, false},
+        {"over full screen", Style::OverFullScreen, false, false},
+        {"side menu", Style::Custom, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::AppHarness h;
+        h.launch();
+        h.advance(15);
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+        MaskGeneratorProvider::setFactory([] {
+            auto g = MaskGenerator::create();
+            g->setSegmentation([](const gfx::ImagePtr& image) {
+                return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+            });
+            return g;
         });
-        return g;
-    });
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
-    ASSERT_TRUE(nav);
-    auto projects = nav->topViewController();
-    const auto file = h.sandbox() / "handed" / "small.jpg";
-    writeFile(file, jpegWithOrientation(plainPhoto(600, 400, true), 1));
-    ui::Application::shared().deliverOpenURL("file://" + file.string());
-    auto cover = ui::ViewController::create();
-    projects->presentViewController(cover, false);
-    h.advance(3);
-    EXPECT_EQ(nav->topViewController(), projects) << "nothing opens under the covering screen";
-    EXPECT_EQ(nav->presentedViewController(), cover);
-    nav->dismissViewController(false);
-    h.advance(3);
-    EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()))
-        << "the selective-colour editor opens once the projects show again";
-    MaskGeneratorProvider::setFactory({});
-    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+        ASSERT_TRUE(nav);
+        auto projects = std::dynamic_pointer_cast<AllProjectViewController>(nav->topViewController());
+        ASSERT_TRUE(projects);
+        const auto file = h.sandbox() / "handed" / "small.jpg";
+        writeFile(file, jpegWithOrientation(plainPhoto(600, 400, true), 1));
+        const auto hand = [&] { ui::Application::shared().deliverOpenURL("file://" + file.string()); };
+        if (c.handedFirst) hand();
+        if (c.sideMenu) {
+            projects->btnSideMenuPressed();
+        } else {
+            auto cover = ui::ViewController::create();
+            cover->modalPresentationStyle = c.style;
+            projects->presentViewController(cover, true);
+        }
+        h.advance(1);
+        if (!c.handedFirst) hand();
+        h.advance(3);
+        EXPECT_EQ(nav->topViewController(), projects) << "nothing opens under the presented screen";
+        ASSERT_TRUE(nav->presentedViewController());
+        if (c.sideMenu)
+            projects->sideMenuPresenter->menu.lock()->btnCrossPressed();
+        else
+            nav->dismissViewController(true);
+        h.advance(3);
+        EXPECT_FALSE(nav->presentedViewController());
+        EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()))
+            << "the selective-colour editor opens once the projects are on top again";
+
+        // Over an open editor, a screen it presents and takes away opens nothing; back home does.
+        auto editor = nav->topViewController();
+        hand();
+        h.advance(3);
+        auto sheet = ui::ViewController::create();
+        sheet->modalPresentationStyle = Style::PageSheet;
+        editor->presentViewController(sheet, true);
+        h.advance(1);
+        nav->dismissViewController(true);
+        h.advance(3);
+        EXPECT_EQ(nav->topViewController(), editor) << "the photo waits while the editor is open";
+        nav->popToViewController(projects, false);
+        h.advance(3);
+        auto second = nav->topViewController();
+        EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(second) && second != editor)
+            << "the photo opens once the user is back home";
+        MaskGeneratorProvider::setFactory({});
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+    }
 }
 
 // A photo handed over while the alert for a file that could not be opened shows waits under the

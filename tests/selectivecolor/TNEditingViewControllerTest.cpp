@@ -484,6 +484,38 @@ TEST_F(TNEditingViewControllerTest, ABannerLoadedBeforeTheFirstAppearanceEndsRig
     EXPECT_EQ(before.recolourPanel, after.recolourPanel);
 }
 
+// The brush panel and the recolour colour picker open in the same place: never both. Brush
+// with the picker open takes the picker away as its Cancel would, keeping the colour chosen in
+// it; opening the picker with the brush panel open closes the panel.
+TEST_F(TNEditingViewControllerTest, TheBrushPanelAndTheColourPickerNeverShowTogether) {
+    openEditor(nullptr);
+    editor->reColor(editor->reColorButton.get());
+    harness->advance(1.0);
+    auto panel = editor->recolorPanel;
+    ASSERT_TRUE(panel);
+    panel->colorPickerSelectedFromColorCollection();
+    harness->advance(1.0);
+    auto picker = panel->viewColorPicker;
+    ASSERT_TRUE(picker && picker->superview());
+    ASSERT_TRUE(picker->getCurrentColorOfColorPicker());
+    const auto chosen = *picker->getCurrentColorOfColorPicker();
+
+    editor->brushAction(editor->btnBrush.get());
+    harness->advance(1.0);
+    EXPECT_FALSE(editor->subViewForBrushButton->isHidden()) << "the brush panel opens";
+    EXPECT_FALSE(picker->superview()) << "the picker is gone";
+    EXPECT_DOUBLE_EQ(panel->alpha(), 1) << "the recolour panel shows again";
+    EXPECT_EQ(editor->reColorColor, chosen) << "the colour chosen in the picker stays";
+    EXPECT_EQ(editor->drawingMode, TNEditingViewController::DrawingMode::Recolor);
+
+    panel->colorPickerSelectedFromColorCollection();
+    harness->advance(1.0);
+    EXPECT_TRUE(picker->superview());
+    EXPECT_TRUE(editor->subViewForBrushButton->isHidden()) << "the picker's opening closes the brush panel";
+    panel->didCancelColorSelectionOfColorPicker();
+    harness->advance(1.0);
+}
+
 TEST(TNEditingViewControllerGeometry, FitScaleNeverEnlargesAndFitsTheFreeArea) {
     using G = platform::graphics::Size;
     // 375 x 667 root, bars 64 and 100: free area 355 x 483.

@@ -11,6 +11,8 @@ using graphics::Rect;
 namespace {
 // The grey of a cell whose thumbnail has not arrived yet.
 const Color kPickerCellLoadingGrey = Color::white(0.85);
+// The side of the cloud mark's round backing, in points.
+constexpr double kCloudMarkSide = 20;
 } // namespace
 
 void PhotoPickerCell::didCreate() {
@@ -27,10 +29,20 @@ void PhotoPickerCell::didCreate() {
     m_duration->setTextAlignment(ui::TextAlignment::Right);
     contentView()->addSubview(m_duration);
 
+    // The white mark sits on a dark round backing of its own, so that it reads on a light sky
+    // or a white page as well as on a dark photo.
+    m_cloudMark = ui::View::create();
+    m_cloudMark->setBackgroundColor(Color::black().withAlpha(0.5));
+    m_cloudMark->setCornerRadius(kCloudMarkSide / 2);
+    m_cloudMark->setClipsToBounds(true);
+    m_cloudMark->userInteractionEnabled = false;
     m_cloud = ui::Label::create("\u2601");
     m_cloud->setFont(graphics::Font::systemFont(13));
     m_cloud->setTextColor(Color::white());
-    contentView()->addSubview(m_cloud);
+    m_cloud->setTextAlignment(ui::TextAlignment::Center);
+    m_cloud->setFrame(Rect(0, 0, kCloudMarkSide, kCloudMarkSide));
+    m_cloudMark->addSubview(m_cloud);
+    contentView()->addSubview(m_cloudMark);
 
     m_badge = ui::Label::create();
     m_badge->setFont(graphics::Font::boldSystemFont(12));
@@ -50,7 +62,7 @@ void PhotoPickerCell::layoutSubviews() {
     const Rect b = contentView()->bounds();
     m_thumbnail->setFrame(b);
     m_duration->setFrame(Rect(4, b.height() - 18, b.width() - 8, 16));
-    m_cloud->setFrame(Rect(4, b.height() - 18, 18, 16));
+    m_cloudMark->setFrame(Rect(3, b.height() - kCloudMarkSide - 3, kCloudMarkSide, kCloudMarkSide));
     m_badge->setFrame(Rect(b.width() - 26, 4, 22, 22));
 }
 
@@ -74,7 +86,7 @@ void PhotoPickerCell::configure(const AssetPtr& asset) {
         std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
         m_duration->setText(text);
     }
-    m_cloud->setHidden(!asset->isCloudOnly());
+    m_cloudMark->setHidden(!asset->isCloudOnly());
 }
 
 void PhotoPickerCell::setPickNumber(int number) {

@@ -28,11 +28,14 @@ public:
 
     const std::string& representedAssetIdentifier() const { return m_assetIdentifier; }
     std::shared_ptr<ui::ImageView> thumbnailView() const { return m_thumbnail; }
+    // The cloud mark's glyph (shown for items not on the device).
+    std::shared_ptr<ui::Label> cloudMarkLabel() const { return m_cloud; }
 
 private:
     std::shared_ptr<ui::ImageView> m_thumbnail;
     std::shared_ptr<ui::Label> m_duration;
     std::shared_ptr<ui::Label> m_badge;
+    std::shared_ptr<ui::View> m_cloudMark; // the cloud glyph on its backing
     std::shared_ptr<ui::Label> m_cloud;
     std::string m_assetIdentifier;
 };

@@ -8,6 +8,7 @@
 #include "platform/host/ViewInspector.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/AuditExceptions.h"
@@ -155,12 +156,18 @@ bool Explorer::atHome() {
 }
 
 bool Explorer::editorShows() {
+    return shownEditorSave() != nullptr;
+}
+
+ui::ViewPtr Explorer::shownEditorSave() {
     auto* window = m_host.window();
-    return window && host::ViewInspector::findVisible(*window, "btnSavePressed") != nullptr;
+    return window ? host::ViewInspector::findVisible(*window, "btnSavePressed") : nullptr;
 }
 
 void Explorer::rest() {
-    // Until the views stop coming and going (an editor opening, a sheet sliding up).
+    // Until the views stop coming and going (an editor opening, a sheet sliding up) and nothing
+    // moves any more: a card that waits out a delay before it slides into view is still on its
+    // way, and judging it there finds its texts unseen.
     auto shape = [this] {
         std::size_t h = 0;
         std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
@@ -176,7 +183,7 @@ void Explorer::rest() {
     for (double waited = 0; waited < kMaxRest; waited += kRestStep) {
         m_host.advance(kRestStep);
         const std::size_t now = shape();
-        if (now == before) break;
+        if (now == before && !ui::AnimationEngine::shared().isAnimatingAnything()) break;
         before = now;
     }
 }
@@ -241,14 +248,18 @@ bool Explorer::act(const Step& wanted, std::vector<Step>& trail) {
     std::shared_ptr<ui::ViewController> alertBefore;
     if (auto* w = m_host.window(); w && step.kind == StepKind::Escape)
         alertBefore = std::dynamic_pointer_cast<ui::AlertController>(DesktopInput::topScreen(*w));
-    const bool editorBefore = editorShows();
+    // Held weakly: an editor that leaves frees its button, and a new one may take its place.
+    const std::weak_ptr<ui::View> editorBefore = shownEditorSave();
     perform(step);
     if (alertBefore && alertBefore->presentingViewController() && !alertBefore->isBeingDismissed())
         add("Esc",
             "Esc does not close the alert \"" +
                 std::static_pointer_cast<ui::AlertController>(alertBefore)->title() + "\"",
             trail);
-    if (!m_quit && m_photoPending && !editorBefore && editorShows()) m_photoPending = false;
+    // The photo opened when an editor shows that did not before the step (one handed over
+    // while an editor was open opens in a new one once the user is back home).
+    if (!m_quit && m_photoPending)
+        if (auto now = shownEditorSave(); now && now != editorBefore.lock()) m_photoPending = false;
     check(step, trail);
     return !m_quit;
 }

@@ -105,6 +105,8 @@ private:
     bool recover();
     void dismissAll(platform::ui::Window& window);
     bool editorShows();
+    // The save button of the editor on screen (nullptr when none shows): a photo that opens makes a new one.
+    platform::ui::ViewPtr shownEditorSave();
     void add(const std::string& rule, const std::string& detail, const std::vector<Step>& trail);
 
     platform::host::HeadlessHost& m_host;

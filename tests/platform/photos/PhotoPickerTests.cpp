@@ -1,5 +1,10 @@
 #include "PhotosTestFixture.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/photos/screens/PhotoPickerCell.h"
 #include "platform/photos/screens/PhotoPickerViewController.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Application.h"
@@ -172,4 +177,47 @@ TEST_F(PickerTest, AlbumChooserSwitchesAlbumsAndCancelReturnsNothing) {
     tap(picker, "pickerCancel");
     EXPECT_EQ(finishCount, 1);
     EXPECT_TRUE(results.empty());
+}
+
+// The cloud mark of an item not on the device reads on any thumbnail: its glyph stands out
+// from what lies right behind it on a light sky and a white page as on a dark photo.
+TEST_F(PickerTest, TheCloudMarkReadsOnLightAndDarkThumbnails) {
+    auto luminance = [](const std::uint8_t* bgra) {
+        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(bgra[2] / 255.0) + 0.7152 * lin(bgra[1] / 255.0) + 0.0722 * lin(bgra[0] / 255.0);
+    };
+    window = ui::Window::create();
+    auto root = ui::ViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    Asset::Properties properties;
+    properties.localIdentifier = "sky.jpg";
+    properties.filePath = lib / "sky.jpg";
+    properties.mediaType = MediaType::Image;
+    properties.cloudOnly = true;
+    auto cell = ui::make<PhotoPickerCell>(platform::graphics::Rect(20, 100, 120, 120));
+    root->view()->addSubview(cell);
+    cell->configure(std::make_shared<Asset>(properties));
+    const std::array<std::uint8_t, 3> thumbnails[] = {{214, 230, 247}, {255, 255, 255}, {20, 30, 60}};
+    for (const auto& colour : thumbnails) {
+        SCOPED_TRACE(testing::Message() << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2]));
+        cell->setThumbnail(makeImage(60, 60, [&](int, int) { return colour; }));
+        window->layoutIfNeededRecursive();
+        auto glyph = cell->cloudMarkLabel();
+        ASSERT_FALSE(glyph->isHidden());
+        const auto area = glyph->convertRectTo(glyph->bounds(), nullptr);
+        auto shown = window->renderImage(area);
+        glyph->setHidden(true);
+        auto behind = window->renderImage(area);
+        glyph->setHidden(false);
+        ASSERT_TRUE(shown && behind);
+        ASSERT_EQ(shown->byteCount(), behind->byteCount());
+        double best = 1;
+        for (int y = 0; y < shown->pixelHeight(); ++y)
+            for (int x = 0; x < shown->pixelWidth(); ++x) {
+                const double a = luminance(shown->pixelAt(x, y)), b = luminance(behind->pixelAt(x, y));
+                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        EXPECT_GE(best, 3.0) << "the glyph against what lies behind it";
+    }
 }
