@@ -96,6 +96,27 @@ void drop(std::deque<std::function<void()>>& tasks) {
         tracker().done();
 }
 
+// Lets go of work a stopped queue refused. What it holds may post more work as it goes (a GL
+// framebuffer whose release is posted to the GL thread holds the next one), which is refused in
+// turn: let go inline, each would nest inside the last until the stack ran out. So the first
+// refusal on a thread lets go of the others it leads to one after another.
+void letGoOfRefused(std::function<void()> fn) {
+    thread_local std::deque<std::function<void()>>* pending = nullptr;
+    if (pending) {
+        pending->push_back(std::move(fn));
+        return;
+    }
+    std::deque<std::function<void()>> refused;
+    refused.push_back(std::move(fn));
+    pending = &refused;
+    while (!refused.empty()) {
+        std::function<void()> next = std::move(refused.front());
+        refused.pop_front();
+        next = nullptr; // may refuse more, which joins the list
+    }
+    pending = nullptr;
+}
+
 class MainQueue final : public Queue {
 public:
     void async(std::function<void()> fn) override { RunLoop::main().post(std::move(fn)); }
@@ -204,11 +225,18 @@ public:
 private:
     // Once the app ends, later work is dropped: false then.
     bool enqueue(std::function<void()> fn) {
+        bool closed = false;
         {
             std::lock_guard lock(m_state->mutex);
-            if (m_state->closed) return false;
-            tracker().add();
-            m_state->tasks.push_back(std::move(fn));
+            closed = m_state->closed;
+            if (!closed) {
+                tracker().add();
+                m_state->tasks.push_back(std::move(fn));
+            }
+        }
+        if (closed) {
+            letGoOfRefused(std::move(fn));
+            return false;
         }
         m_state->cv.notify_one();
         return true;
@@ -390,6 +418,12 @@ std::shared_ptr<Queue> makeSerial(const std::string& label) {
 } // namespace platform::foundation::dispatch
 
 namespace platform::foundation {
+
+bool Shutdown::backgroundWorkStopped() {
+    auto& r = dispatch::registry();
+    std::lock_guard lock(r.mutex);
+    return r.closed;
+}
 
 // Here, beside the queues it stops.
 Shutdown::Outcome Shutdown::stopBackgroundWork() {

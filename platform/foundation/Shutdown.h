@@ -38,6 +38,10 @@ public:
     // and the running ones waited for, up to the bound (real time). Main thread, once the app
     // has terminated; later background work is dropped when it is posted.
     static Outcome stopBackgroundWork();
+    // True once stopBackgroundWork has begun: the queues take no more work. Work whose release
+    // must run on a queue (a GL object on its context's thread) is left to the process's end
+    // from then on, rather than posted to be refused. Any thread.
+    static bool backgroundWorkStopped();
 
     // The end of the process with `status`: stops the background work; when a task could not
     // be stopped, says so and ends the process here (std::_Exit after flushing the log and the

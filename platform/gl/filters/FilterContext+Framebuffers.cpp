@@ -2,6 +2,7 @@
 // are handed out again, so a chain re-run or a new photo of the same size makes no texture.
 #include "platform/gl/filters/FilterContext.h"
 
+#include "platform/foundation/Shutdown.h"
 #include "platform/gl/filters/FilterContextDetail.h"
 #include "platform/graphics/ImageUtils.h"
 
@@ -94,6 +95,13 @@ std::shared_ptr<FilterFramebuffer> FilterContext::textureFrame(GLTexture texture
 bool FilterContext::releaseOnGlThread(std::unique_ptr<FilterFramebuffer>& owned,
                                       void (FilterContext::*release)(FilterFramebuffer*)) {
     if (isCurrentThread()) return false;
+    // The GL thread takes no more work as the app ends: a release posted now would be refused,
+    // and letting go of the refused task would release the frame here again, for ever. The
+    // frame's GL objects go with the process.
+    if (foundation::Shutdown::backgroundWorkStopped()) {
+        (void)owned.release();
+        return true;
+    }
     // Moved into the task, so the last reference always drops on the GL thread.
     post([held = std::shared_ptr<FilterFramebuffer>(owned.release(), [this, release](FilterFramebuffer* f) {
               (this->*release)(f);

@@ -94,6 +94,33 @@ TEST_F(ShutdownDeathTest, WorkThatStopsWhenAskedIsWaitedForAndQueuedWorkIsDroppe
     EXPECT_EXIT(app(), ::testing::ExitedWithCode(5), "");
 }
 
+// Work posted once the app ends is dropped, and what it holds may post more as it goes (a GL
+// framebuffer whose release is posted to the GL thread, which holds the next one): a long chain
+// of such drops ends, one after another, rather than each inside the last until the stack runs
+// out.
+namespace {
+struct PostsOnRelease {
+    std::shared_ptr<dispatch::Queue> queue;
+    std::shared_ptr<PostsOnRelease> next;
+    ~PostsOnRelease() {
+        if (next) queue->async([held = std::move(next)] {});
+    }
+};
+} // namespace
+
+TEST_F(ShutdownDeathTest, AChainOfWorkDroppedAsTheAppEndsIsLetGoWithoutNesting) {
+    auto app = [] {
+        auto serial = dispatch::makeSerial("GlQueue");
+        if (!Shutdown::stopBackgroundWork().clean()) std::_Exit(3);
+        std::shared_ptr<PostsOnRelease> chain;
+        for (int i = 0; i < 200000; ++i)
+            chain = std::make_shared<PostsOnRelease>(PostsOnRelease{serial, std::move(chain)});
+        serial->async([held = std::move(chain)] {});
+        std::_Exit(6);
+    };
+    EXPECT_EXIT(app(), ::testing::ExitedWithCode(6), "");
+}
+
 // Releasing a queue whose worker is blocked for good must not hold the app's end: once the app
 // ends, the release waits only the end's bound, and the worker finishes on its own later.
 TEST(Shutdown, ReleasingAQueueWithABlockedWorkerReturnsOnceTheAppEnds) {
