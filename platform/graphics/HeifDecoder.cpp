@@ -119,7 +119,11 @@ ColourDescription heifColour(const heif_image_handle* handle) {
     }
     case heif_color_profile_type_nclx: {
         heif_color_profile_nclx* nclx = nullptr;
-        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) break;
+        // A profile it cannot read may still have been handed over: it is ours to free then too.
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) {
+            if (nclx) heif_nclx_color_profile_free(nclx);
+            break;
+        }
         ColourDescription::Coded coded;
         coded.primaries = nclx->color_primaries;
         coded.transfer = nclx->transfer_characteristics;
