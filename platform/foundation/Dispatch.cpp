@@ -117,6 +117,35 @@ void letGoOfRefused(std::function<void()> fn) {
     pending = nullptr;
 }
 
+// Runs `fn` through `post` and waits for it to have run, passing on what it throws. `post`
+// answers false when its queue refused the work (it takes no more as the app ends): a caller
+// waiting for an answer then gets it from its own thread rather than waiting for good.
+void runAndWait(const std::function<bool(std::function<void()>)>& post, const std::function<void()>& fn) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr failure;
+    const bool queued = post([&] {
+        try {
+            fn();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Notify under the lock: the caller's mutex and condition variable live on its
+        // stack, and it may return (destroying both) as soon as it sees `done`.
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    if (!queued) {
+        fn();
+        return;
+    }
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+    if (failure) std::rethrow_exception(failure);
+}
+
 class MainQueue final : public Queue {
 public:
     void async(std::function<void()> fn) override { RunLoop::main().post(std::move(fn)); }
@@ -186,31 +215,7 @@ public:
             fn();
             return;
         }
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        std::exception_ptr failure;
-        const bool queued = enqueue([&] {
-            try {
-                fn();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            // Notify under the lock: the caller's mutex and condition variable live on its
-            // stack, and it may return (destroying both) as soon as it sees `done`.
-            std::lock_guard lock(m);
-            done = true;
-            cv.notify_all();
-        });
-        // The queue takes no more work as the app ends; a caller waiting for an answer gets
-        // it from its own thread rather than waiting for good.
-        if (!queued) {
-            fn();
-            return;
-        }
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return done; });
-        if (failure) std::rethrow_exception(failure);
+        runAndWait([this](std::function<void()> task) { return enqueue(std::move(task)); }, fn);
     }
     const std::string& label() const override { return m_state->label; }
     bool isCurrent() const override { return t_currentQueue == m_state.get(); }
@@ -327,25 +332,12 @@ void Queue::sync(std::function<void()> fn) {
         fn();
         return;
     }
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::exception_ptr failure;
-    async([&] {
-        try {
-            fn();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Notify under the lock: the caller's mutex and condition variable live on its
-        // stack, and it may return (destroying both) as soon as it sees `done`.
-        std::lock_guard lock(m);
-        done = true;
-        cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return done; });
-    if (failure) std::rethrow_exception(failure);
+    runAndWait(
+        [this](std::function<void()> task) {
+            async(std::move(task));
+            return true;
+        },
+        fn);
 }
 
 QueueRef::QueueRef(Queue& queue) {
