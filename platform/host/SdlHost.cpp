@@ -21,10 +21,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -160,7 +160,10 @@ struct SdlHost::Sdl {
 // What the window system's set-up makes, handed from the thread that made it to the main
 // thread once it has finished (nothing else touches it meanwhile).
 struct SdlHost::Opening {
-    std::thread thread;
+    // Made by SDL rather than std::thread: SDL keeps a store per thread that calls it (its
+    // error text) and frees it when the thread ends only for threads it made itself.
+    SDL_Thread* thread = nullptr;
+    std::function<void()> work;
     bool initialised = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -212,7 +215,7 @@ void SdlHost::beginOpen() {
     if (m_sdl->window || m_opening) return;
     RunLoop::main().useRealClock();
     m_opening = std::make_unique<Opening>();
-    m_opening->thread = std::thread([o = m_opening.get(), profile = m_profile, options = m_options] {
+    m_opening->work = [o = m_opening.get(), profile = m_profile, options = m_options] {
         auto fail = [&](const std::string& what) { o->error = what + ": " + SDL_GetError(); };
         // Fingers are handled as fingers; SDL must not turn them into mouse events too.
         // The host's own handlers treat SIGHUP, SIGTERM and SIGINT alike (TerminationSignals).
@@ -258,7 +261,15 @@ void SdlHost::beginOpen() {
 #if defined(__SANITIZE_ADDRESS__)
         keepGlDriverLoaded();
 #endif
-    });
+    };
+    m_opening->thread = SDL_CreateThread(
+        [](void* opening) {
+            static_cast<Opening*>(opening)->work();
+            return 0;
+        },
+        "window", m_opening.get());
+    // Without a thread of its own the set-up runs here; only the window's speed depends on it.
+    if (!m_opening->thread) m_opening->work();
 }
 
 bool SdlHost::finishOpen(std::string* error) {
@@ -268,7 +279,7 @@ bool SdlHost::finishOpen(std::string* error) {
         return false;
     }
     auto opening = std::move(m_opening);
-    opening->thread.join();
+    if (opening->thread) SDL_WaitThread(opening->thread, nullptr);
     // Whatever was made is the host's now, so a failed set-up is closed with it.
     m_sdl->initialised = opening->initialised;
     m_sdl->window = opening->window;
