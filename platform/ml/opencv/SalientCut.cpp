@@ -1,6 +1,7 @@
 #include "platform/ml/opencv/SalientCut.h"
 
 #include "platform/ml/opencv/ImageBridge.h"
+#include "platform/ml/opencv/SalientGrabCut.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -211,8 +212,8 @@ cv::Mat subjectOf(const cv::Mat& labels) {
 
 cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations) {
     FixedRandomState pinned;
-    cv::Mat labels = seeds.clone(), bgdModel, fgdModel;
-    cv::grabCut(small, labels, cv::Rect(), bgdModel, fgdModel, iterations, cv::GC_INIT_WITH_MASK);
+    cv::Mat labels = seeds.clone();
+    grabCut(small, labels, iterations);
     return subjectOf(labels);
 }
 
@@ -251,9 +252,7 @@ cv::Mat recutBand(const cv::Mat& work, const cv::Mat& coarse, const SalientObjec
     cv::Mat part = seeds(box).clone();
     if (cv::countNonZero(part == cv::GC_BGD) < kMinSeedPixels) return atWorkSize(up);
     FixedRandomState pinned;
-    cv::Mat bgdModel, fgdModel;
-    cv::grabCut(fine(box), part, cv::Rect(), bgdModel, fgdModel, options.bandIterations,
-                cv::GC_INIT_WITH_MASK);
+    grabCut(fine(box), part, options.bandIterations);
     cv::Mat cut = cv::Mat::zeros(fine.size(), CV_8U);
     subjectOf(part).copyTo(cut(box));
     if (2 * cv::countNonZero(cut) < cv::countNonZero(up)) return atWorkSize(up);

@@ -1,0 +1,98 @@
+// Our GrabCut against OpenCV's on real photos: the same labels, pixel for pixel, whatever the share
+// of unsure pixels, the number of rounds or the layout of the picture in memory.
+
+#include "platform/ml/opencv/SalientGrabCut.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+namespace {
+
+cv::Mat subjectPhoto(const std::string& name, cv::Size size) {
+    const cv::Mat bgr = cv::imread(std::string(SUBJECT_FIXTURES_DIR) + "/" + name, cv::IMREAD_COLOR);
+    if (bgr.empty()) return {};
+    cv::Mat small;
+    cv::resize(bgr, small, size, 0, 0, cv::INTER_AREA);
+    return small;
+}
+
+// Labels as a network's map seeds them: sure subject inside an ellipse, sure ground outside a larger
+// one, unsure between (`band` pixels wide), split at the middle ellipse into probable subject and
+// probable ground.
+cv::Mat ellipseSeeds(cv::Size size, double share, int band) {
+    const cv::Point centre(size.width / 2, size.height / 2);
+    const cv::Size axes(static_cast<int>(share * size.width / 2), static_cast<int>(share * size.height / 2));
+    cv::Mat labels(size, CV_8U, cv::Scalar(cv::GC_BGD));
+    cv::ellipse(labels, centre, axes + cv::Size(band, band), 0, 0, 360, cv::Scalar(cv::GC_PR_BGD),
+                cv::FILLED);
+    cv::ellipse(labels, centre, axes, 0, 0, 360, cv::Scalar(cv::GC_PR_FGD), cv::FILLED);
+    cv::ellipse(labels, centre, axes - cv::Size(band, band), 0, 0, 360, cv::Scalar(cv::GC_FGD), cv::FILLED);
+    return labels;
+}
+
+cv::Mat openCvCut(const cv::Mat& image, const cv::Mat& seeds, int iterations) {
+    cv::theRNG().state = 0x5eed5eedULL;
+    cv::Mat labels = seeds.clone(), ground, subject;
+    cv::grabCut(image, labels, cv::Rect(), ground, subject, iterations, cv::GC_INIT_WITH_MASK);
+    return labels;
+}
+
+cv::Mat ourCut(const cv::Mat& image, const cv::Mat& seeds, int iterations) {
+    cv::theRNG().state = 0x5eed5eedULL;
+    cv::Mat labels = seeds.clone();
+    platform::ml::salient::grabCut(image, labels, iterations);
+    return labels;
+}
+
+} // namespace
+
+TEST(SalientGrabCutTest, LabelsAreOpenCvsWhateverTheUnsureShare) {
+    struct Case {
+        const char* photo;
+        double share; // of the photo inside the middle ellipse
+        int band;     // unsure pixels each side of it
+        int iterations;
+    };
+    // A thin band (most of the graph sure), a wide one, all rounds counts the stages use, and a
+    // subject whose colours the ground shares.
+    const Case cases[] = {
+        {"ladybird.jpg", 0.5, 2, 1},        {"ladybird.jpg", 0.5, 2, 3},
+        {"robin.jpg", 0.6, 12, 2},          {"heldout_motorcycle.jpg", 0.8, 25, 2},
+        {"squirrel_branch.jpg", 0.4, 8, 1}, {"plant_desk.jpg", 0.7, 30, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + " band " + std::to_string(c.band) + " rounds " +
+                     std::to_string(c.iterations));
+        const cv::Mat photo = subjectPhoto(c.photo, cv::Size(200, 150));
+        ASSERT_FALSE(photo.empty());
+        const cv::Mat seeds = ellipseSeeds(photo.size(), c.share, c.band);
+        const cv::Mat expected = openCvCut(photo, seeds, c.iterations);
+        const cv::Mat ours = ourCut(photo, seeds, c.iterations);
+        EXPECT_EQ(cv::countNonZero(expected != ours), 0);
+        // The cut did decide something: some unsure pixels changed kind.
+        EXPECT_GT(cv::countNonZero(expected != seeds), 0);
+    }
+}
+
+TEST(SalientGrabCutTest, APartOfALargerPictureAndEdgeCases) {
+    const cv::Mat photo = subjectPhoto("kite_sky.jpg", cv::Size(240, 180));
+    ASSERT_FALSE(photo.empty());
+    // A region of interest: rows that are not contiguous in memory.
+    const cv::Mat part = photo(cv::Rect(30, 20, 160, 120));
+    const cv::Mat seeds = ellipseSeeds(part.size(), 0.5, 10);
+    EXPECT_EQ(cv::countNonZero(openCvCut(part, seeds, 2) != ourCut(part, seeds, 2)), 0);
+
+    // No unsure pixel: nothing to decide.
+    cv::Mat sure = seeds.clone();
+    sure.setTo(cv::GC_BGD, sure == cv::GC_PR_BGD);
+    sure.setTo(cv::GC_FGD, sure == cv::GC_PR_FGD);
+    EXPECT_EQ(cv::countNonZero(ourCut(part, sure, 2) != sure), 0);
+
+    // No pixel of one kind: refused as OpenCV refuses it.
+    const cv::Mat allGround(part.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    EXPECT_THROW(openCvCut(part, allGround, 1), cv::Exception);
+    EXPECT_THROW(ourCut(part, allGround, 1), cv::Exception);
+}
