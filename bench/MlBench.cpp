@@ -2,6 +2,8 @@
 // network path against a bare forward pass of the same network, which shows the runner's own
 // cost (conversion, input scaling, map scaling back to the photo).
 
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/ObjectDetectionNetwork.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
@@ -18,9 +20,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sched.h>
+#include <sstream>
 
 namespace {
 
@@ -283,6 +288,42 @@ const char* const kObjectPhotos[] = {"robin.jpg",        "kite_sky.jpg",    "squ
                                      "ladybird.jpg",     "flower_moss.jpg", "heldout_motorcycle.jpg",
                                      "flower_garden.jpg"};
 
+// The road's stages as its trace spans time them, summed per span name while it lives (tracing is
+// on meanwhile and the spans' log lines come here; other lines still go to the console).
+class StageTimes {
+public:
+    StageTimes() {
+        namespace log = platform::foundation::log;
+        log::setSink([this](log::Level level, const std::string& line) {
+            if (line.rfind("trace ", 0) != 0) {
+                if (level >= log::Level::Warning) std::fprintf(stderr, "%s\n", line.c_str());
+                return;
+            }
+            std::istringstream in(line.substr(6));
+            std::string name;
+            double ms = 0;
+            in >> name >> ms;
+            m_sums[name] += ms; // the log calls its sink under its own lock
+        });
+        platform::foundation::trace::setEnabled(true);
+    }
+    ~StageTimes() {
+        platform::foundation::trace::setEnabled(false);
+        platform::foundation::log::setSink({});
+    }
+    StageTimes(const StageTimes&) = delete;
+    StageTimes& operator=(const StageTimes&) = delete;
+
+    // The stages' wall times per mask (ms) as counters; stages that overlap each count in full.
+    void report(benchmark::State& state, const std::vector<std::pair<const char*, const char*>>& stages) {
+        for (const auto& [counter, span] : stages)
+            state.counters[counter] = benchmark::Counter(m_sums[span], benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::map<std::string, double> m_sums;
+};
+
 void objectMask(benchmark::State& state, bool withNetwork, bool withDetector,
                 SegmentationRunner runner = SegmentationRunner::Fastest) {
     const char* name = kObjectPhotos[state.range(0)];
@@ -306,9 +347,20 @@ void objectMask(benchmark::State& state, bool withNetwork, bool withDetector,
     }
     const PersonSegmenter segmenter(subjects, people);
     FaceDetector::shared(); // cascade loading is a one-off, not part of a mask
+    // The person network and its face check, then the salient-object network's forward pass and the
+    // fitting of its map to the photo, or the detector, the rules beside it and the box's cut.
+    StageTimes stages;
     for (auto _ : state)
         benchmark::DoNotOptimize(segmenter.segment(photo, MaskPolarity::SubjectDark));
     state.counters["threads"] = cv::getNumThreads();
+    stages.report(state, {{"person_ms", "mask.network"},
+                          {"face_ms", "mask.face"},
+                          {"forward_ms", "mask.subject.forward"},
+                          {"fit_ms", "mask.subject.fit"},
+                          {"detector_ms", "mask.subject.detector"},
+                          {"rules_ms", "mask.subject.rules"},
+                          {"cut_ms", "mask.subject.cut"},
+                          {"trim_ms", "mask.subject.trim"}});
 }
 void BM_ObjectMaskOurs(benchmark::State& state) {
     objectMask(state, true, true);

@@ -1,5 +1,6 @@
 #include "platform/ml/SalientObjectDetector.h"
 
+#include "platform/foundation/Trace.h"
 #include "platform/ml/MlModule.h"
 
 #include <algorithm>
@@ -180,6 +181,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         std::vector<ObjectDetection> objects;
         double detectTime = 0;
         auto detectObjects = [&] {
+            foundation::trace::Span span("mask.subject.detector");
             const auto start = std::chrono::steady_clock::now();
             objects = m_objects->detect(
                 image, std::min({m_options.minObjectScore, m_options.minAnimalScore, kLesserScore}),
@@ -206,6 +208,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         std::thread rules;
         auto startRules = [&] {
             rules = std::thread([&] {
+                foundation::trace::Span span("mask.subject.rules");
                 try {
                     rulesMask =
                         functions->detectSubject(m_options, m_faces, image, knownFaces, sureSubject, polarity,
@@ -235,6 +238,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
                        overlap(o, *best) < kRivalOverlap;
             });
         if (best != objects.end() && !rivalled) {
+            foundation::trace::Span span("mask.subject.cut");
             auto mask = functions->cutObject(m_options, image, *best, ObjectCut::Bounded, sureSubject,
                                              polarity, outputWidth, outputHeight, report);
             if (mask) {
@@ -260,6 +264,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
         std::optional<GreyMask> cut;
         SalientObjectReport cutReport;
         auto cutFallback = [&] {
+            foundation::trace::Span span("mask.subject.cut");
             try {
                 cut = functions->cutObject(m_options, image, *fallback, ObjectCut::AnySize, sureSubject,
                                            polarity, outputWidth, outputHeight, &cutReport);
@@ -277,6 +282,7 @@ std::optional<GreyMask> SalientObjectDetector::run(const graphics::Image& image,
             const double f = static_cast<double>(kTrimSide) / std::max({w, h, 1});
             const int trimWidth = std::max(1, static_cast<int>(std::lround(w * f)));
             const int trimHeight = std::max(1, static_cast<int>(std::lround(h * f)));
+            foundation::trace::Span span("mask.subject.trim");
             try {
                 SalientObjectReport trimReport;
                 trimCut = functions->cutObject(m_options, image, *best, ObjectCut::Trim, sureSubject,

@@ -1,6 +1,7 @@
 #include "platform/ml/SubjectSegmenter.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 
 namespace platform::ml {
 
@@ -70,7 +71,9 @@ std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& ima
                                                       int outputWidth, int outputHeight) const {
     const SegmentationModel* network = model();
     if (!network) return std::nullopt;
+    foundation::trace::Span forward("mask.subject.forward");
     auto map = network->predictAtModelSize(image, polarity);
+    forward.end();
     if (!map) return std::nullopt; // the run failed (logged): the fallback answers
     if (!decisive(*map)) {
         log::info(
@@ -78,6 +81,7 @@ std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& ima
         return std::nullopt;
     }
     // The map is the network's own size, soft and stretched: its outline is settled on the photo.
+    foundation::trace::Span fit("mask.subject.fit");
     if (auto fitted = m_fallback.fitToPhoto(image, *map, polarity, outputWidth, outputHeight)) return fitted;
     if (outputWidth <= 0 || outputHeight <= 0) {
         outputWidth = image.uprightPixelWidth();
