@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <locale>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -87,6 +88,19 @@ std::deque<std::function<void()>> takeQueuedLocked(QueueState& state) {
     std::deque<std::function<void()>> taken;
     taken.swap(state.tasks);
     return taken;
+}
+
+// std::regex narrows characters through the global locale's ctype facet, which caches each
+// narrowed character on first use without a lock. Workers compile regexes at the same time
+// (shader sources, GPU libraries), so the cache is filled once before the first worker starts
+// and they only read it.
+void fillNarrowedCharacters() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
+        for (int c = 0; c < 256; ++c)
+            ctype.narrow(static_cast<char>(c), '\0');
+    });
 }
 
 void drop(std::deque<std::function<void()>>& tasks) {
@@ -176,6 +190,7 @@ public:
             m_state->stop = r.closed;
             r.queues.push_back(m_state);
         }
+        fillNarrowedCharacters();
         std::lock_guard lock(m_state->mutex);
         for (unsigned i = 0; i < threads; ++i) {
             ++m_state->live;

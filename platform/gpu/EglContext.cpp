@@ -5,6 +5,7 @@
 #include <GLES3/gl31.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace platform::gpu {
@@ -20,6 +21,14 @@ bool listHas(const char* list, const char* name) {
         if (startOk && endOk) return true;
     }
     return false;
+}
+
+// The driver writes a display's extension list again at each eglInitialize: a list read while
+// another thread initialises the same display is being rewritten. Display set-up and the reading
+// of its lists take turns.
+std::mutex& displaySetUp() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 // Candidate displays in order of preference; each is initialised before it is returned.
@@ -53,7 +62,9 @@ std::vector<EGLDisplay> candidateDisplays() {
 std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string* error,
                                                const EglContext* shareWith) {
     std::string why = "no EGL display";
+    std::unique_lock setUp(displaySetUp());
     for (EGLDisplay display : candidateDisplays()) {
+        if (!setUp.owns_lock()) setUp.lock();
         EGLint eglMajor = 0, eglMinor = 0;
         if (!eglInitialize(display, &eglMajor, &eglMinor)) {
             why = "eglInitialize failed";
@@ -79,6 +90,7 @@ std::shared_ptr<EglContext> EglContext::create(int major, int minor, std::string
             why = "surfaceless contexts not supported";
             continue;
         }
+        setUp.unlock();
         const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_CONTEXT_MINOR_VERSION, minor,
                                          EGL_NONE};
         EGLContext shared =
