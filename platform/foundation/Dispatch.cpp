@@ -194,8 +194,15 @@ public:
         std::lock_guard lock(m_state->mutex);
         for (unsigned i = 0; i < threads; ++i) {
             ++m_state->live;
-            m_threads.emplace_back([state = m_state] { work(state); });
-            m_state->workers.push_back(m_threads.back().get_id());
+            std::thread worker([state = m_state] { work(state); });
+            m_state->workers.push_back(worker.get_id());
+            // A queue that lives for the process is never destroyed, so nothing would join its
+            // workers: they are let go now. The app's end waits for them through `live`, as
+            // for any queue.
+            if (lasting)
+                worker.detach();
+            else
+                m_threads.push_back(std::move(worker));
         }
     }
     ~ThreadQueue() override {
