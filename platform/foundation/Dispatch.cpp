@@ -196,13 +196,10 @@ public:
             ++m_state->live;
             std::thread worker([state = m_state] { work(state); });
             m_state->workers.push_back(worker.get_id());
-            // A queue that lives for the process is never destroyed, so nothing would join its
-            // workers: they are let go now. The app's end waits for them through `live`, as
-            // for any queue.
-            if (lasting)
-                worker.detach();
-            else
-                m_threads.push_back(std::move(worker));
+            // Never joined: a queue waits for its workers to leave through `live` (its end, the
+            // app's end), and a queue that lives for the process, or one held until the process
+            // ends, is never destroyed to join them.
+            worker.detach();
         }
     }
     ~ThreadQueue() override {
@@ -212,23 +209,15 @@ public:
             std::lock_guard lock(r.mutex);
             std::erase(r.queues, m_state);
         }
-        bool own = false, ended = false;
         {
             std::unique_lock lock(state.mutex);
             state.stop = true;
             state.cv.notify_all();
             // The last reference may be dropped by one of our own tasks: that worker cannot
             // wait for itself, and finishes the queue on its own.
-            own = std::find(state.workers.begin(), state.workers.end(), std::this_thread::get_id()) !=
-                  state.workers.end();
-            if (!own) ended = waitForWorkers(lock);
-        }
-        for (auto& t : m_threads) {
-            if (!t.joinable()) continue;
-            if (ended)
-                t.join();
-            else
-                t.detach();
+            const bool own = std::find(state.workers.begin(), state.workers.end(),
+                                       std::this_thread::get_id()) != state.workers.end();
+            if (!own) waitForWorkers(lock);
         }
     }
     void async(std::function<void()> fn) override { enqueue(std::move(fn)); }
@@ -271,8 +260,8 @@ private:
     // Waits for the workers to finish the queued tasks and leave: as long as it takes while the
     // app runs (the tasks may use their owner, which goes once this returns), but only until
     // the end's bound once the app is ending, so that a worker stuck in a system call cannot
-    // hold the app's end. True when every worker left.
-    bool waitForWorkers(std::unique_lock<std::mutex>& lock) {
+    // hold the app's end (it is then left, and logged).
+    void waitForWorkers(std::unique_lock<std::mutex>& lock) {
         auto& state = *m_state;
         using clock = std::chrono::steady_clock;
         std::optional<clock::time_point> deadline;
@@ -287,10 +276,9 @@ private:
                 state.gone.wait_for(lock, std::chrono::milliseconds(100), [&] { return state.live == 0; });
             }
         }
-        if (state.live == 0) return true;
+        if (state.live == 0) return;
         log::warning("dispatch: queue \"" + state.label +
                      "\" is still running a task as the app ends; it is left");
-        return false;
     }
 
     static void work(std::shared_ptr<QueueState> statePtr) {
@@ -325,7 +313,6 @@ private:
     }
 
     std::shared_ptr<QueueState> m_state;
-    std::vector<std::thread> m_threads;
 };
 
 } // namespace
