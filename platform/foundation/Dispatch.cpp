@@ -65,9 +65,30 @@ struct QueueState {
     bool closed = false; // the app is ending: nothing more is taken
     unsigned live = 0;   // workers that have not left yet
     std::vector<std::thread::id> workers;
+    std::vector<std::thread> threads; // joined once all have left (releaseWorkers)
 };
 
 thread_local QueueState* t_currentQueue = nullptr;
+
+// Joins a queue's workers once all have left: by the queue's end, or by the app's, since a
+// queue that lives for the process (or is held until it ends) is never destroyed. Workers that
+// cannot be waited for (still running as the app ends, or the caller itself) are let go.
+void releaseWorkers(QueueState& state) {
+    std::vector<std::thread> threads;
+    bool left = false;
+    {
+        std::lock_guard lock(state.mutex);
+        threads.swap(state.threads);
+        left = state.live == 0;
+    }
+    for (auto& t : threads) {
+        if (!t.joinable()) continue;
+        if (left && t.get_id() != std::this_thread::get_id())
+            t.join();
+        else
+            t.detach();
+    }
+}
 
 // Every background queue that exists, so that the app's end can stop them all. Never destroyed:
 // queues may be released while the process exits.
@@ -194,12 +215,8 @@ public:
         std::lock_guard lock(m_state->mutex);
         for (unsigned i = 0; i < threads; ++i) {
             ++m_state->live;
-            std::thread worker([state = m_state] { work(state); });
-            m_state->workers.push_back(worker.get_id());
-            // Never joined: a queue waits for its workers to leave through `live` (its end, the
-            // app's end), and a queue that lives for the process, or one held until the process
-            // ends, is never destroyed to join them.
-            worker.detach();
+            m_state->threads.emplace_back([state = m_state] { work(state); });
+            m_state->workers.push_back(m_state->threads.back().get_id());
         }
     }
     ~ThreadQueue() override {
@@ -219,6 +236,7 @@ public:
                                        std::this_thread::get_id()) != state.workers.end();
             if (!own) waitForWorkers(lock);
         }
+        releaseWorkers(state);
     }
     void async(std::function<void()> fn) override { enqueue(std::move(fn)); }
     void sync(std::function<void()> fn) override {
@@ -462,6 +480,8 @@ Shutdown::Outcome Shutdown::stopBackgroundWork() {
         if (!q->gone.wait_until(lock, deadline, [&] { return q->live <= self; }))
             outcome.abandoned.push_back(q->label);
     }
+    for (const auto& q : queues)
+        releaseWorkers(*q);
     return outcome;
 }
 

@@ -297,6 +297,11 @@ TEST_F(DamagedStateE2eTest, BrokenPhotosInTheLibraryGiveTheErrorAlertAndHugeOnes
     }
     // The full picture is 12000 x 9000 x 4 bytes; the reduced decode adds a few tens of MB.
     const long fullPictureKiB = 12000L * 9000 * 4 / 1024;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's shadow memory grows with the memory the app touches: a peak measured
+    // under it says nothing about the app's own.
+    GTEST_SKIP() << "peak memory is not the app's own under ThreadSanitizer";
+#endif
     EXPECT_LT(hugePeakKiB - smallPeakKiB, fullPictureKiB / 4)
         << "peak " << hugePeakKiB << " KiB for the huge photo, " << smallPeakKiB << " KiB for a small one";
 }
