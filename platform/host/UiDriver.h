@@ -23,8 +23,14 @@ public:
         bool ok() const { return status == ExitOk; }
     };
 
-    // How long tap-label and expect-label wait for their text, and the step they wait in.
+    // How long tap-label and expect-label wait for their text, and the step they wait in. A
+    // sanitized build of the app runs several times slower, and in a window the wait is real
+    // time: there it stretches.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr double kLabelTimeout = 30.0;
+#else
     static constexpr double kLabelTimeout = 5.0;
+#endif
     static constexpr double kLabelStep = 0.1;
     // Timing of synthesised gestures.
     static constexpr double kTapHold = 0.05;
