@@ -53,6 +53,7 @@
 // thread and other threads apart, beside the open's wall time and its animation and waiting time.
 
 #include "PersonPhoto.h"
+#include "SpanSums.h"
 #include "app/AppDelegateFactory.h"
 #include "app/LaunchEnvironment.h"
 #include "platform/foundation/Dispatch.h"
@@ -331,33 +332,16 @@ bool g_serial = false;
 // The spans logged while an open runs, summed by name and thread ("main" or "other").
 class SpanTally {
 public:
-    SpanTally() {
-        platform::foundation::log::setSink([this](platform::foundation::log::Level, const std::string& line) {
-            // "trace <name> <ms> ms [<thread>]"
-            const auto at = line.find("trace ");
-            if (at == std::string::npos) return;
-            std::istringstream in(line.substr(at + 6));
-            std::string name, unit;
-            double ms = 0;
-            if (!(in >> name >> ms >> unit)) return;
-            const bool main = line.find("[main]") != std::string::npos;
-            std::lock_guard lock(m_mutex);
-            auto& entry = m_spans[name + (main ? " [main]" : " [other]")];
-            entry.first += ms;
-            entry.second += 1;
-        });
-    }
-    ~SpanTally() { platform::foundation::log::setSink({}); }
+    // The open's other log lines are dropped while it runs.
+    SpanTally() : m_spans(std::nullopt) {}
     void print(const std::string& title) {
-        std::lock_guard lock(m_mutex);
         std::fprintf(stderr, "%s\n", title.c_str());
-        for (const auto& [name, entry] : m_spans)
-            std::fprintf(stderr, "  %-34s %9.1f ms  x%d\n", name.c_str(), entry.first, entry.second);
+        for (const auto& [name, sum] : m_spans.byThread())
+            std::fprintf(stderr, "  %-34s %9.1f ms  x%d\n", name.c_str(), sum.ms, sum.count);
     }
 
 private:
-    std::mutex m_mutex;
-    std::map<std::string, std::pair<double, int>> m_spans;
+    SpanSums m_spans;
 };
 
 // The first open of each editor in the run (its programs, storyboards and network loaded),

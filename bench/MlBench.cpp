@@ -2,7 +2,7 @@
 // network path against a bare forward pass of the same network, which shows the runner's own
 // cost (conversion, input scaling, map scaling back to the photo).
 
-#include "platform/foundation/Log.h"
+#include "SpanSums.h"
 #include "platform/foundation/Trace.h"
 #include "platform/ml/FaceDetector.h"
 #include "platform/ml/ObjectDetectionNetwork.h"
@@ -288,40 +288,23 @@ const char* const kObjectPhotos[] = {"robin.jpg",        "kite_sky.jpg",    "squ
                                      "ladybird.jpg",     "flower_moss.jpg", "heldout_motorcycle.jpg",
                                      "flower_garden.jpg"};
 
-// The road's stages as its trace spans time them, summed per span name while it lives (tracing is
-// on meanwhile and the spans' log lines come here; other lines still go to the console).
+// The road's stages as its trace spans time them (tracing is on while it lives).
 class StageTimes {
 public:
-    StageTimes() {
-        namespace log = platform::foundation::log;
-        log::setSink([this](log::Level level, const std::string& line) {
-            if (line.rfind("trace ", 0) != 0) {
-                if (level >= log::Level::Warning) std::fprintf(stderr, "%s\n", line.c_str());
-                return;
-            }
-            std::istringstream in(line.substr(6));
-            std::string name;
-            double ms = 0;
-            in >> name >> ms;
-            m_sums[name] += ms; // the log calls its sink under its own lock
-        });
-        platform::foundation::trace::setEnabled(true);
-    }
-    ~StageTimes() {
-        platform::foundation::trace::setEnabled(false);
-        platform::foundation::log::setSink({});
-    }
+    StageTimes() { platform::foundation::trace::setEnabled(true); }
+    ~StageTimes() { platform::foundation::trace::setEnabled(false); }
     StageTimes(const StageTimes&) = delete;
     StageTimes& operator=(const StageTimes&) = delete;
 
     // The stages' wall times per mask (ms) as counters; stages that overlap each count in full.
     void report(benchmark::State& state, const std::vector<std::pair<const char*, const char*>>& stages) {
         for (const auto& [counter, span] : stages)
-            state.counters[counter] = benchmark::Counter(m_sums[span], benchmark::Counter::kAvgIterations);
+            state.counters[counter] =
+                benchmark::Counter(m_spans.total(span), benchmark::Counter::kAvgIterations);
     }
 
 private:
-    std::map<std::string, double> m_sums;
+    SpanSums m_spans;
 };
 
 void objectMask(benchmark::State& state, bool withNetwork, bool withDetector,
