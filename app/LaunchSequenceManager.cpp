@@ -13,6 +13,7 @@
 #include "platform/gl/GLProgramWarmUp.h"
 #include "platform/gl/filters/LookupFilter.h"
 #include "platform/ml/MlModule.h"
+#include "platform/ml/PersonSegmenter.h"
 #include "platform/services/BuildSettings.h"
 #include "platform/services/TrackingManager.h"
 #include "platform/ui/Application.h"
@@ -44,9 +45,11 @@ LaunchSequenceManager::Services LaunchSequenceManager::Services::makeDefault() {
     s.warmUpPrograms = [] {
         // The photo editor's first frame draws through the filter engine, on its own thread.
         platform::gl::LookupFilter::warmUp();
-        // The masks' and face checks' OpenCV module, kept out of the program's start, is loaded
-        // beside them, so the first editor opened waits for none of it.
+        // The masks' and face checks' OpenCV module, kept out of the program's start, and the
+        // networks of the mask's road are loaded beside them, so the first editor opened waits
+        // for none of it.
         platform::ml::MlModule::preload();
+        platform::ml::PersonSegmenter::preload();
         return ShaderManager::warmUpPrograms();
     };
     s.warmUpEffects = [] { EffectWarmUp::start(); };

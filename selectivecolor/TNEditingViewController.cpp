@@ -327,16 +327,24 @@ void TNEditingViewController::CanvasBuild::step() {
 void TNEditingViewController::CanvasBuild::drawIn() {
     trace::Span span("editor.canvas.ahead.drawn");
     platform::gl::GLCurrentState previous; // a context of another module, put back at the end
+    trace::Span setUp("editor.canvas.ahead.setup");
     m_canvas->initOpenGLThings();
     if (!m_canvas->context()) return; // logged; the build ends without a canvas
     m_canvas->initializeTexturesWithImage(m_storedForm, nullptr, false);
+    setUp.end();
+    trace::Span masked("editor.canvas.ahead.mask");
     m_canvas->segmentationMask(m_mask, false);
+    masked.end();
+    trace::Span picture("editor.canvas.ahead.picture");
     // Its picture too: the read-back of the screen buffer is most of showing it.
     m_picture = m_canvas->pictureOfCurrentState();
     // Done before a context of the main thread reads its textures.
     m_canvas->finishDrawing();
+    picture.end();
+    trace::Span loupe("editor.canvas.ahead.loupe");
     // The editor's loupe set-up then makes no context as the editor opens.
     m_canvas->prepareLoupeContext();
+    loupe.end();
     platform::gl::GLContext::setCurrentContext(nullptr);
 }
 

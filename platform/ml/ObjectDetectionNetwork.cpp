@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trace.h"
 #include "platform/ml/MlModule.h"
 
 #include <filesystem>
@@ -90,6 +91,7 @@ std::shared_ptr<ObjectDetectionNetwork> ObjectDetectionNetwork::load(const std::
 std::shared_ptr<const ObjectDetectionNetwork> ObjectDetectionNetwork::shared(std::string* error) {
     static std::string loadError;
     static const std::shared_ptr<const ObjectDetectionNetwork> network = [] {
+        foundation::trace::Span span("mask.objects.load");
         auto loaded = load({}, &loadError);
         if (!loaded)
             log::info("ObjectDetectionNetwork: no object detector, the subject mask uses its salient-object "

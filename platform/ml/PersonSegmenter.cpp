@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Trace.h"
+#include "platform/ml/FaceDetector.h"
 #include "platform/ml/PersonSegmentationNetwork.h"
 
 #include <atomic>
@@ -38,6 +39,7 @@ PersonSegmenter::PersonSegmenter(const SubjectSegmenter& segmenter,
 std::shared_ptr<const PersonSegmentationNetwork> PersonSegmenter::sharedNetwork(std::string* error) {
     static std::string loadError;
     static const std::shared_ptr<const PersonSegmentationNetwork> network = [] {
+        foundation::trace::Span span("mask.network.load");
         auto loaded = PersonSegmentationNetwork::load({}, &loadError);
         if (!loaded)
             log::info("PersonSegmenter: no person-segmentation network, using the subject segmentation (" +
@@ -46,6 +48,17 @@ std::shared_ptr<const PersonSegmentationNetwork> PersonSegmenter::sharedNetwork(
     }();
     if (error) *error = loadError;
     return network;
+}
+
+void PersonSegmenter::preload() {
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) return;
+    foundation::dispatch::global(foundation::dispatch::Priority::Background).async([] {
+        sharedNetwork();
+        // The subject segmenter brings the object detector with it.
+        SubjectSegmenter::shared().hasModel();
+        FaceDetector::shared();
+    });
 }
 
 std::optional<PersonSegmentation> PersonSegmenter::segment(const graphics::ImagePtr& image,

@@ -42,6 +42,12 @@ public:
     // The network the app shares; nullptr when it cannot be loaded (`error` says why).
     static std::shared_ptr<const PersonSegmentationNetwork> sharedNetwork(std::string* error = nullptr);
 
+    // Loads, on a background queue, what the shared segmenter's first mask would otherwise load
+    // while the user waits for it: the person network, the salient-object network, the object
+    // detector and the face cascade (over half a second together on two cores). Does nothing
+    // once started.
+    static void preload();
+
     bool hasNetwork() const { return m_network != nullptr; }
 
     // The person map at the upright photo's pixel size. Nothing (and the log line

@@ -41,6 +41,7 @@ SubjectSegmenter::SubjectSegmenter(Options options)
 
 const SegmentationModel* SubjectSegmenter::model() const {
     std::call_once(m_loaded, [this] {
+        foundation::trace::Span span("mask.subject.load");
         if (m_modelName.empty()) {
             m_modelError = "no model configured";
             return;
