@@ -2,6 +2,7 @@
 #include "platform/host/TerminationSignals.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Trace.h"
 #include "platform/host/ScreenAudit.h"
 #include "platform/host/ViewInspector.h"
 #include "platform/net/Reachability.h"
@@ -150,7 +151,11 @@ UiDriver::Result UiDriver::runCommand(const ScriptCommand& c) {
                             std::to_string(int(kLabelTimeout)) +
                             " s (visible: " + (shown.empty() ? "nothing with text" : shown) + ")");
         }
-        if (c.kind == Kind::TapLabel) tap(*at);
+        if (c.kind == Kind::TapLabel) {
+            // When the tap landed, for timing what it starts from a trace.
+            foundation::trace::record("script.tap", 0);
+            tap(*at);
+        }
         break;
     }
     case Kind::OpenURL:
