@@ -237,13 +237,17 @@ void TintoraRouter::makeCanvasWhenStill(const std::weak_ptr<Ahead>& weakAhead, i
 bool TintoraRouter::Ahead::makeCanvasWhenReady(const ImagePtr& storedForm) {
     if (canvas) return false;
     if (!build) {
-        if (!storedForm || !mask) return false;
+        // Begun without the mask: what needs none is made while the mask is worked out.
+        if (!storedForm) return false;
         auto image = photo.lock();
         if (!image) return false;
         build = TNEditingViewController::beginCanvas(image, storedForm, mask);
         if (!build) return false;
     }
+    if (mask) build->setMask(mask);
     build->step();
+    // Waiting for the mask, the series of frames ends: the mask's arrival starts another.
+    if (build->waitingForMask()) return false;
     if (!build->done()) return true;
     canvas = std::exchange(build, nullptr)->finish();
     return false;
@@ -262,6 +266,17 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
                                const ImagePtr& storedForm, const std::shared_ptr<Ahead>& ahead) {
     // A canvas made ahead and not finished yet is finished first, its drawing off the main
     // thread: the editor opens on it once it is made.
+    if (ahead && ahead->build && !ahead->build->done()) {
+        // Begun before the mask was in: it takes this one, or, with none, is let go.
+        if (!ahead->build->hasMask()) {
+            if (mask) {
+                ahead->mask = mask;
+                ahead->build->setMask(mask);
+            } else {
+                ahead->build.reset();
+            }
+        }
+    }
     if (ahead && ahead->build && !ahead->build->done()) {
         ahead->build->finishThen(
             [mask, info, photo, storedForm, ahead] { pushEditor(mask, info, photo, storedForm, ahead); });

@@ -46,7 +46,8 @@ public:
 
 private:
     // What is made for the photo known ahead: its stored form (in the background), the mask
-    // answered ahead, then the canvas from both; all of it is touched on the main thread only.
+    // answered ahead, and the canvas, begun from the stored form and finished with the mask;
+    // all of it is touched on the main thread only.
     struct Ahead {
         std::weak_ptr<const platform::graphics::Image> photo;
         platform::foundation::Eventual<platform::graphics::ImagePtr> stored;
@@ -61,8 +62,8 @@ private:
         bool reserved = false;
         double reservedAt = 0; // on the main run loop's clock
         int canvasChain = 0;   // the series of frames making the canvas now
-        // Starts the canvas's build from `storedForm` once the mask is in too, or makes its
-        // next slice; true while slices are left.
+        // Starts the canvas's build from `storedForm` (the mask may come later), or makes its
+        // next slice; true while slices are left that need nothing more.
         bool makeCanvasWhenReady(const platform::graphics::ImagePtr& storedForm);
         // The canvas, its build finished first when one is under way (a Skip in the middle).
         std::shared_ptr<TNCanvasViewGL> takeCanvas();

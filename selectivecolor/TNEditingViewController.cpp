@@ -264,33 +264,43 @@ void TNEditingViewController::initializeAndFixSubviewPositions() {
 std::shared_ptr<TNCanvasViewGL> TNEditingViewController::prepareCanvas(const ImagePtr& photo,
                                                                        const ImagePtr& storedForm,
                                                                        const ImagePtr& mask) {
-    auto build = beginCanvas(photo, storedForm, mask);
+    auto build = mask ? beginCanvas(photo, storedForm, mask) : nullptr;
     return build ? build->finish() : nullptr;
 }
 
 std::shared_ptr<TNEditingViewController::CanvasBuild>
 TNEditingViewController::beginCanvas(const ImagePtr& photo, const ImagePtr& storedForm,
                                      const ImagePtr& mask) {
-    if (!photo || !storedForm || !mask) return nullptr;
+    if (!photo || !storedForm) return nullptr;
     return std::make_shared<CanvasBuild>(photo, storedForm, mask);
 }
 
 TNEditingViewController::CanvasBuild::CanvasBuild(ImagePtr photo, ImagePtr storedForm, ImagePtr mask)
     : m_photo(std::move(photo)), m_storedForm(std::move(storedForm)), m_mask(std::move(mask)) {}
 
+bool TNEditingViewController::CanvasBuild::waitingForMask() const {
+    // A canvas without a context has nothing to draw the mask in: it waits for nothing.
+    return !m_busy && m_next == kMaskSlice && !m_mask && m_canvas && m_canvas->context();
+}
+
 void TNEditingViewController::CanvasBuild::step() {
-    if (done() || m_busy) return;
+    if (done() || m_busy || waitingForMask()) return;
     const int slice = m_next;
-    if (slice == 1) {
-        // The canvas's GL set-up and the photo and the mask drawn in: hundreds of
+    if (slice == kSetUpSlice || slice == kMaskSlice) {
+        // The canvas's GL set-up and the photo drawn in, then the mask: each hundreds of
         // milliseconds of a software driver's work on a large photo, so not on the main
         // thread. Nothing else touches the canvas meanwhile; its context is current on no
         // thread between two slices.
         m_busy = true;
+        {
+            std::lock_guard lock(m_drawnMutex);
+            m_drawn = false;
+        }
         platform::foundation::dispatch::global(platform::foundation::dispatch::Priority::High)
-            .async([self = shared_from_this()]() mutable {
+            .async([self = shared_from_this(), slice]() mutable {
                 if (onDrawingInBackground) onDrawingInBackground();
-                self->drawIn();
+                self->drawSlice(slice);
+                if (onDrawnInBackground) onDrawnInBackground(slice);
                 {
                     std::lock_guard lock(self->m_drawnMutex);
                     self->m_drawn = true;
@@ -298,7 +308,7 @@ void TNEditingViewController::CanvasBuild::step() {
                 self->m_drawnChanged.notify_all();
                 // The build, and the canvas with it, are let go on the main thread only.
                 platform::foundation::dispatch::main().async(
-                    [self = std::move(self)] { self->drawnInBackground(); });
+                    [self = std::move(self), slice] { self->drawnInBackground(slice); });
             });
         return;
     }
@@ -324,14 +334,27 @@ void TNEditingViewController::CanvasBuild::step() {
     sliceMade(slice);
 }
 
-void TNEditingViewController::CanvasBuild::drawIn() {
-    trace::Span span("editor.canvas.ahead.drawn");
+void TNEditingViewController::CanvasBuild::drawSlice(int slice) {
     platform::gl::GLCurrentState previous; // a context of another module, put back at the end
-    trace::Span setUp("editor.canvas.ahead.setup");
+    if (slice == kSetUpSlice)
+        setUp();
+    else
+        drawMask();
+    platform::gl::GLContext::setCurrentContext(nullptr);
+}
+
+void TNEditingViewController::CanvasBuild::setUp() {
+    trace::Span span("editor.canvas.ahead.setup");
     m_canvas->initOpenGLThings();
     if (!m_canvas->context()) return; // logged; the build ends without a canvas
     m_canvas->initializeTexturesWithImage(m_storedForm, nullptr, false);
-    setUp.end();
+    // The editor's loupe set-up then makes no context as the editor opens.
+    m_canvas->prepareLoupeContext();
+}
+
+void TNEditingViewController::CanvasBuild::drawMask() {
+    if (!m_canvas->context() || !m_mask) return;
+    trace::Span span("editor.canvas.ahead.drawn");
     trace::Span masked("editor.canvas.ahead.mask");
     m_canvas->segmentationMask(m_mask, false);
     masked.end();
@@ -340,18 +363,12 @@ void TNEditingViewController::CanvasBuild::drawIn() {
     m_picture = m_canvas->pictureOfCurrentState();
     // Done before a context of the main thread reads its textures.
     m_canvas->finishDrawing();
-    picture.end();
-    trace::Span loupe("editor.canvas.ahead.loupe");
-    // The editor's loupe set-up then makes no context as the editor opens.
-    m_canvas->prepareLoupeContext();
-    loupe.end();
-    platform::gl::GLContext::setCurrentContext(nullptr);
 }
 
-void TNEditingViewController::CanvasBuild::drawnInBackground() {
-    if (m_busy) { // else finish() took the slice over
+void TNEditingViewController::CanvasBuild::drawnInBackground(int slice) {
+    if (m_busy && m_next == slice) { // else finish() took the slice over
         m_busy = false;
-        sliceMade(1);
+        sliceMade(slice);
     }
     if (m_then) finishThen(std::exchange(m_then, nullptr));
 }
@@ -362,7 +379,7 @@ void TNEditingViewController::CanvasBuild::sliceMade(int slice) {
 }
 
 void TNEditingViewController::CanvasBuild::finishThen(std::function<void()> then) {
-    while (!done()) {
+    while (!done() && !waitingForMask()) {
         if (m_busy) {
             m_then = std::move(then);
             return;
@@ -378,20 +395,21 @@ std::shared_ptr<TNCanvasViewGL> TNEditingViewController::CanvasBuild::finish() {
             std::unique_lock lock(m_drawnMutex);
             m_drawnChanged.wait(lock, [this] { return m_drawn; });
             m_busy = false;
-            sliceMade(1);
+            sliceMade(m_next);
             continue;
         }
-        if (m_next == 1) {
+        if (waitingForMask()) return nullptr;
+        if (m_next == kSetUpSlice || m_next == kMaskSlice) {
             // On this thread: the caller waits for the canvas anyway.
             auto previous = platform::gl::GLContext::currentContext();
-            drawIn();
+            drawSlice(m_next);
             platform::gl::GLContext::setCurrentContext(previous);
-            sliceMade(1);
+            sliceMade(m_next);
             continue;
         }
         step();
     }
-    return m_canvas && m_canvas->context() ? m_canvas : nullptr;
+    return m_canvas && m_canvas->context() && m_mask ? m_canvas : nullptr;
 }
 
 ImagePtr TNEditingViewController::uprightStoredForm(const ImagePtr& image) {

@@ -78,39 +78,54 @@ public:
     static std::shared_ptr<TNCanvasViewGL> prepareCanvas(const platform::graphics::ImagePtr& photo,
                                                          const platform::graphics::ImagePtr& storedForm,
                                                          const platform::graphics::ImagePtr& mask);
-    // The same canvas made in three slices, so the run loop answers taps meanwhile: the view
-    // (main thread, no GL work); its context, programs and stores, the photo and the mask
-    // drawn in, the picture of the result read back and the loupe's context made (on a
-    // background thread, the canvas's context current there); the picture shown (main
-    // thread). Each slice leaves the GL context that was current on its thread as it found it.
+    // The same canvas made in four slices, so the run loop answers taps meanwhile: the view
+    // (main thread, no GL work); its context, programs and stores, the photo drawn in and the
+    // loupe's context made (on a background thread, the canvas's context current there); the
+    // mask drawn in and the picture of the result read back (the same); the picture shown
+    // (main thread). Begun before the mask is in, the build makes what needs no mask and waits
+    // for it. Each slice leaves the GL context that was current on its thread as it found it.
     class CanvasBuild : public std::enable_shared_from_this<CanvasBuild> {
     public:
-        static constexpr int kSlices = 3;
+        static constexpr int kSlices = 4;
+        // `mask` may be nothing: `setMask` gives it later.
         CanvasBuild(platform::graphics::ImagePtr photo, platform::graphics::ImagePtr storedForm,
                     platform::graphics::ImagePtr mask);
         bool done() const { return m_next >= kSlices; }
-        // The background slice is under way: `step` does nothing until it has ended.
+        // A background slice is under way: `step` does nothing until it has ended.
         bool busy() const { return m_busy; }
+        bool hasMask() const { return m_mask != nullptr; }
+        // What needs no mask is made and the next slice waits for it.
+        bool waitingForMask() const;
+        // The mask of a build begun without one; nothing once it has one.
+        void setMask(platform::graphics::ImagePtr mask) {
+            if (!m_mask) m_mask = std::move(mask);
+        }
         // Makes the next slice (main thread), or starts it in the background; nothing once
-        // done or while busy.
+        // done, while busy, or while waiting for the mask.
         void step();
         // Makes what is left on this thread, waiting for a background slice under way; the
-        // canvas, or nothing when it got no GL context.
+        // canvas, or nothing when it got no GL context or has no mask.
         std::shared_ptr<TNCanvasViewGL> finish();
         // Makes what is left without holding the main thread up (the drawing in the
-        // background), then calls `then` on the main thread.
+        // background), then calls `then` on the main thread; without a mask, calls it once
+        // what needs none is made.
         void finishThen(std::function<void()> then);
         // Told of every slice made, on the main thread, with its index and the canvas it is of
         // (tests).
         static inline std::function<void(int slice, const std::shared_ptr<TNCanvasViewGL>& canvas)> onSlice;
-        // Called on the background thread before it draws in (tests).
+        // Called on the background thread before each background slice, and with its index
+        // after it (tests).
         static inline std::function<void()> onDrawingInBackground;
+        static inline std::function<void(int slice)> onDrawnInBackground;
 
     private:
-        // The photo and the mask drawn in; on whichever thread calls it.
-        void drawIn();
-        // On the main thread: the background slice ended.
-        void drawnInBackground();
+        static constexpr int kSetUpSlice = 1, kMaskSlice = 2;
+        // A background slice's work; on whichever thread calls it.
+        void drawSlice(int slice);
+        void setUp();
+        void drawMask();
+        // On the main thread: the background slice `slice` ended.
+        void drawnInBackground(int slice);
         void sliceMade(int slice);
         platform::graphics::ImagePtr m_photo, m_storedForm, m_mask;
         std::shared_ptr<TNCanvasViewGL> m_canvas;
@@ -118,12 +133,12 @@ public:
         int m_next = 0;
         bool m_busy = false;
         std::function<void()> m_then;
-        // Set by the background slice as it ends; finish() waits for it.
+        // Set by a background slice as it ends; finish() waits for it.
         std::mutex m_drawnMutex;
         std::condition_variable m_drawnChanged;
         bool m_drawn = false;
     };
-    // Nothing when a piece is missing.
+    // Nothing when the photo or its stored form is missing; the mask may come later.
     static std::shared_ptr<CanvasBuild> beginCanvas(const platform::graphics::ImagePtr& photo,
                                                     const platform::graphics::ImagePtr& storedForm,
                                                     const platform::graphics::ImagePtr& mask);

@@ -412,6 +412,102 @@ TEST_F(EditorRouters, TheCanvasMadeAheadIsMadeInSlicesAndASkipMidwayOpensOnIt) {
     platform::foundation::log::setSink({});
 }
 
+// The canvas made ahead does not wait for the mask to begin: its GL set-up and the photo are
+// drawn in while the mask is still worked out, and only the mask's slice waits for it. Whether
+// the mask comes before the Skip or the Skip comes first (the routing's mask then finishes the
+// build), the editor opens on that canvas, with the mask drawn in.
+TEST_F(EditorRouters, TheCanvasAheadIsSetUpBeforeTheMaskIsIn) {
+    using Build = TNEditingViewController::CanvasBuild;
+    auto face = samplePhoto("astronaut.png");
+    ASSERT_TRUE(face);
+    std::vector<int> slices;
+    std::shared_ptr<TNCanvasViewGL> built;
+    Build::onSlice = [&](int slice, const std::shared_ptr<TNCanvasViewGL>& c) {
+        slices.push_back(slice);
+        if (slice == 0) built = c;
+    };
+    // The segmentation held until the test lets it go (it gives up after a while, which only a
+    // build waiting on the main thread for the mask would need, and the test then fails).
+    std::mutex segmenting;
+    std::condition_variable segmentingChanged;
+    bool letGo = false, waitedOut = false;
+    MaskGeneratorProvider::setFactory([&] {
+        auto g = MaskGenerator::create();
+        g->setSegmentation([&](const gfx::ImagePtr& image) {
+            std::unique_lock lock(segmenting);
+            if (!segmentingChanged.wait_for(lock, std::chrono::seconds(10), [&] { return letGo; }))
+                waitedOut = true;
+            return solidBlack(image->pixelWidth(), image->pixelHeight());
+        });
+        return g;
+    });
+    bool setUpDrawn = false;
+    Build::onDrawnInBackground = [&](int slice) {
+        std::lock_guard lock(segmenting);
+        if (slice == 1) setUpDrawn = true;
+        segmentingChanged.notify_all();
+    };
+    // While the segmentation is held, frames run without waiting for background work (the
+    // harness's own frames wait for it).
+    auto& loop = platform::foundation::RunLoop::main();
+    for (const bool skipFirst : {false, true}) {
+        SCOPED_TRACE(skipFirst ? "Skip while the mask is worked out" : "the mask in before the Skip");
+        slices.clear();
+        built.reset();
+        letGo = waitedOut = setUpDrawn = false;
+        auto router = std::make_shared<TintoraRouter>();
+        router->photoAhead(face);
+        {
+            std::unique_lock lock(segmenting);
+            for (int frame = 0; frame < 600 && !setUpDrawn; ++frame) {
+                lock.unlock();
+                loop.advance(1.0 / 60);
+                lock.lock();
+                segmentingChanged.wait_for(lock, std::chrono::milliseconds(50), [&] { return setUpDrawn; });
+            }
+            ASSERT_TRUE(setUpDrawn);
+        }
+        // The set-up made, and frames go on without the mask slice.
+        for (int frame = 0; frame < 30; ++frame)
+            loop.advance(1.0 / 60);
+        EXPECT_EQ(slices, (std::vector<int>{0, 1}));
+        EXPECT_FALSE(router->canvasAhead());
+        auto letTheMaskGo = [&] {
+            std::lock_guard lock(segmenting);
+            letGo = true;
+            segmentingChanged.notify_all();
+        };
+        if (!skipFirst) {
+            letTheMaskGo();
+            for (int frame = 0; frame < 600 && !router->canvasAhead(); ++frame)
+                h.advance(1.0 / 120);
+            EXPECT_TRUE(router->canvasAhead());
+        }
+        router->routingViewController(home, mediaInfo(face));
+        if (skipFirst) {
+            loop.advance(0.2);
+            letTheMaskGo();
+        }
+        h.advance(2);
+        EXPECT_FALSE(waitedOut);
+        auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+        ASSERT_TRUE(editor && editor->canvasView && editor->segmentationMask);
+        EXPECT_EQ(slices, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(editor->canvasView, built); // made ahead, not by the editor
+        const auto fresh = TNEditingViewController::prepareCanvas(
+            face, TNEditingViewController::uprightStoredForm(face), editor->segmentationMask);
+        ASSERT_TRUE(fresh);
+        auto shown = editor->canvasView->captureImageFromCurrentCanvas();
+        auto expected = fresh->captureImageFromCurrentCanvas();
+        ASSERT_TRUE(shown && expected);
+        EXPECT_EQ(shown->pixels(), expected->pixels());
+        nav->setViewControllers({nav->viewControllers()[0], home});
+        h.advance(1);
+    }
+    Build::onSlice = {};
+    Build::onDrawnInBackground = {};
+}
+
 TEST_F(EditorRouters, StepsThatCannotGoOnShowTheErrorAlertOrEndQuietly) {
     auto face = samplePhoto("astronaut.png");
     ASSERT_TRUE(face);
