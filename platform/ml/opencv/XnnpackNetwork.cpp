@@ -5,6 +5,7 @@
 
 #include <pthreadpool.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -109,7 +110,7 @@ struct XnnpackNetwork::Impl {
         for (Op& op : ops)
             if (op.xnn) xnn_delete_operator(op.xnn);
         if (pool) pthreadpool_destroy(pool);
-        std::free(arena);
+        if (arena) munmap(arena, arenaBytes);
     }
 
     float* data(const Tensor& t) const {
@@ -152,9 +153,12 @@ public:
         }
         m.arenaBytes = plan(ops, tensors, chosen);
         if (m.arenaBytes > kMaxArenaBytes) buildFail("the graph's tensors need too much memory");
-        m.arena = static_cast<float*>(std::aligned_alloc(64, std::max<std::size_t>(m.arenaBytes, 64)));
-        if (!m.arena) buildFail("out of memory");
-        std::memset(m.arena, 0, m.arenaBytes);
+        m.arenaBytes = std::max<std::size_t>(m.arenaBytes, 64);
+        // Zeroed pages of the system's own, made resident only as the first run writes them: a
+        // network loaded ahead of its first use holds no memory for its tensors until then.
+        void* pages = mmap(nullptr, m.arenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) buildFail("out of memory");
+        m.arena = static_cast<float*>(pages);
         createOperators();
     }
 
