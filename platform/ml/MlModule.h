@@ -42,7 +42,7 @@ enum class ObjectCut { Bounded, AnySize, Trim };
 // The functions the module gives the front, one per piece of work that needs OpenCV. The front
 // and the module are built together; the version guards against a module left from another build.
 struct MlModuleFunctions {
-    static constexpr std::uint32_t kVersion = 6;
+    static constexpr std::uint32_t kVersion = 7;
     std::uint32_t version = kVersion;
 
     // GreyMask
@@ -95,6 +95,11 @@ struct MlModuleFunctions {
     // subject (or nullptr) is kept.
     std::optional<GreyMask> (*trimToObject)(const GreyMask& ruled, const GreyMask& cut,
                                             const ObjectDetection& object, const GreyMask* sureSubject);
+    // The salient-object rules' subject `ruled` held to the region where a segmentation network's
+    // unsure map (any size, its own polarity) places the subject; nothing where the map gives no such
+    // region or the rules' subject keeps to it (see SalientObjectDetector::boundByMap).
+    std::optional<GreyMask> (*boundByMap)(const SalientObjectOptions& options, const graphics::Image& image,
+                                          const GreyMask& ruled, const GreyMask& map);
 
     // ObjectDetectionNetwork: the graph, its weights and the weights' file name (which the graph must
     // name); `inputSide` gives the square input's side to run at (0: the graph's own) and receives it.

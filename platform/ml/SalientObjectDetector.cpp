@@ -327,4 +327,11 @@ std::optional<GreyMask> SalientObjectDetector::fitToPhoto(const graphics::Image&
     return functions->fitMapToPhoto(m_options, image, map, polarity, outputWidth, outputHeight);
 }
 
+std::optional<GreyMask> SalientObjectDetector::boundByMap(const graphics::Image& image, const GreyMask& ruled,
+                                                          const GreyMask& map) const {
+    const auto* functions = MlModule::functions();
+    if (!functions) return std::nullopt;
+    return functions->boundByMap(m_options, image, ruled, map);
+}
+
 } // namespace platform::ml

@@ -135,6 +135,15 @@ public:
                                        MaskPolarity polarity, int outputWidth = 0,
                                        int outputHeight = 0) const;
 
+    // The subject `ruled` (this detector's answer, at any size, in its own polarity) held to a
+    // segmentation network's map of the photo that is unsure of the subject as a whole but sure of a
+    // part of it (a leaf's lobes among fallen leaves): where `ruled` reaches well beyond the region
+    // around what the map marks, the subject is cut again inside that region, seeded by the map's
+    // sure part and by `ruled` there. At `ruled`'s size and polarity; nothing where the map is sure of
+    // no part or `ruled` keeps to the region (then `ruled` stands), or when the cut fails (logged).
+    std::optional<GreyMask> boundByMap(const graphics::Image& image, const GreyMask& ruled,
+                                       const GreyMask& map) const;
+
     const Options& options() const { return m_options; }
 
 private:

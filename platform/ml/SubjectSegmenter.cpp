@@ -69,7 +69,8 @@ SubjectSegmenter& SubjectSegmenter::shared() {
 }
 
 std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& image, MaskPolarity polarity,
-                                                      int outputWidth, int outputHeight) const {
+                                                      int outputWidth, int outputHeight,
+                                                      GreyMask& unsure) const {
     const SegmentationModel* network = model();
     if (!network) return std::nullopt;
     foundation::trace::Span forward("mask.subject.forward");
@@ -79,6 +80,7 @@ std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& ima
     if (!decisive(*map)) {
         log::info(
             "SubjectSegmenter: the network is unsure of this photo's subject; using the model-free fallback");
+        unsure = std::move(*map);
         return std::nullopt;
     }
     // The map is the network's own size, soft and stretched: its outline is settled on the photo.
@@ -94,16 +96,32 @@ std::optional<GreyMask> SubjectSegmenter::networkMask(const graphics::Image& ima
 std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, MaskPolarity polarity,
                                                int outputWidth, int outputHeight) const {
     if (!image || image->byteCount() == 0) return std::nullopt;
-    if (auto found = networkMask(*image, polarity, outputWidth, outputHeight)) return found;
-    return m_fallback.detect(*image, polarity, outputWidth, outputHeight);
+    GreyMask unsure;
+    if (auto found = networkMask(*image, polarity, outputWidth, outputHeight, unsure)) return found;
+    return heldToMap(*image, m_fallback.detect(*image, polarity, outputWidth, outputHeight), unsure);
 }
 
 std::optional<GreyMask> SubjectSegmenter::mask(const graphics::ImagePtr& image, const GreyMask& sureSubject,
                                                MaskPolarity polarity, int outputWidth, int outputHeight,
                                                SureSubjectSource source) const {
     if (!image || image->byteCount() == 0) return std::nullopt;
-    if (auto found = networkMask(*image, polarity, outputWidth, outputHeight)) return found;
-    return m_fallback.detect(*image, sureSubject, polarity, outputWidth, outputHeight, nullptr, source);
+    GreyMask unsure;
+    if (auto found = networkMask(*image, polarity, outputWidth, outputHeight, unsure)) return found;
+    return heldToMap(
+        *image, m_fallback.detect(*image, sureSubject, polarity, outputWidth, outputHeight, nullptr, source),
+        unsure);
+}
+
+std::optional<GreyMask> SubjectSegmenter::heldToMap(const graphics::Image& image,
+                                                    std::optional<GreyMask> ruled,
+                                                    const GreyMask& unsure) const {
+    // An unsure map may still be sure of a part of the subject (a leaf's lobes among fallen leaves,
+    // where the rules colour the leaves around it too): the rules' subject is held to the region
+    // around that part.
+    if (!ruled || unsure.empty()) return ruled;
+    foundation::trace::Span span("mask.subject.held");
+    if (auto held = m_fallback.boundByMap(image, *ruled, unsure)) return held;
+    return ruled;
 }
 
 } // namespace platform::ml

@@ -60,9 +60,13 @@ public:
 
 private:
     // The network's map at the size asked for, where it is decisive about the photo's subject;
-    // nothing otherwise (no network, a failed run, an unsure map).
+    // nothing otherwise (no network, a failed run, an unsure map: that map, at the network's own size,
+    // is then left in `unsure`).
     std::optional<GreyMask> networkMask(const graphics::Image& image, MaskPolarity polarity, int outputWidth,
-                                        int outputHeight) const;
+                                        int outputHeight, GreyMask& unsure) const;
+    // The fallback's answer `ruled`, held to the region the unsure map places the subject in.
+    std::optional<GreyMask> heldToMap(const graphics::Image& image, std::optional<GreyMask> ruled,
+                                      const GreyMask& unsure) const;
 
     // The network, loaded on the first call from any thread; nullptr when there is none.
     const SegmentationModel* model() const;

@@ -36,6 +36,7 @@ extern "C" const platform::ml::MlModuleFunctions* tintora_ml_opencv_module(std::
         .cutObject = impl::cutObject,
         .fitMapToPhoto = impl::fitMapToPhoto,
         .trimToObject = impl::trimToObject,
+        .boundByMap = impl::boundByMap,
         .loadObjectNetwork = impl::loadObjectNetwork,
         .detectObjects = impl::detectObjects,
         .forwardObjectsAgain = impl::forwardObjectsAgain,

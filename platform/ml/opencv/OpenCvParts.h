@@ -42,6 +42,8 @@ std::optional<GreyMask> fitMapToPhoto(const SalientObjectOptions& options, const
                                       int outputHeight);
 std::optional<GreyMask> trimToObject(const GreyMask& ruled, const GreyMask& cut,
                                      const ObjectDetection& object, const GreyMask* sureSubject);
+std::optional<GreyMask> boundByMap(const SalientObjectOptions& options, const graphics::Image& image,
+                                   const GreyMask& ruled, const GreyMask& map);
 
 std::shared_ptr<ObjectDetectionNetwork::Impl> loadObjectNetwork(const std::vector<std::uint8_t>& graph,
                                                                 const std::vector<std::uint8_t>& weights,

@@ -4,6 +4,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace platform::ml::salient {
 
 namespace {
@@ -16,6 +20,11 @@ constexpr int kMapSure = 230;
 constexpr int kMapGround = 25;
 constexpr int kMapInset = 2;
 constexpr int kMapIterations = 2;
+// An unsure map's region grows by this share of its longer side each way.
+constexpr double kRegionGrowth = 0.5;
+// Subject weights that `fitMap` reads as probable subject and probable ground.
+constexpr int kMapProbableSubject = 192;
+constexpr int kMapProbableGround = 96;
 
 } // namespace
 
@@ -36,6 +45,34 @@ cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight) {
     }
     smoothOutline(subject);
     return refineSubject(work, subject);
+}
+
+cv::Mat mapRegion(const cv::Mat& weight) {
+    const cv::Mat sure = weight >= kMapSure;
+    if (cv::countNonZero(sure) < kMinSeedPixels) return {};
+    cv::Mat labels;
+    const int n = cv::connectedComponents(weight > kMapGround, labels, 8, CV_32S);
+    std::vector<cv::Point> marked, hull;
+    cv::findNonZero(regionsOf(labels, regionsMeeting(labels, n, sure)), marked);
+    cv::convexHull(marked, hull);
+    cv::Mat region = cv::Mat::zeros(weight.size(), CV_8U);
+    cv::fillConvexPoly(region, hull, cv::Scalar(255));
+    const cv::Rect extent = cv::boundingRect(hull);
+    const int grow =
+        std::max(1, static_cast<int>(std::lround(kRegionGrowth * std::max(extent.width, extent.height))));
+    cv::dilate(region, region,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * grow + 1, 2 * grow + 1)));
+    return region;
+}
+
+cv::Mat recutInRegion(const cv::Mat& work, const cv::Mat& rules, const cv::Mat& region,
+                      const cv::Mat& weight) {
+    const cv::Mat inside = region >= 128;
+    cv::Mat seeds(work.size(), CV_8U, cv::Scalar(0));
+    seeds.setTo(kMapProbableGround, inside);
+    seeds.setTo(kMapProbableSubject, inside & (rules >= 128));
+    seeds.setTo(255, weight >= kMapSure);
+    return fitMap(work, seeds);
 }
 
 } // namespace platform::ml::salient

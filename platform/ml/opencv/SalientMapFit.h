@@ -9,4 +9,17 @@ namespace platform::ml::salient {
 // weight, at the working copy's size) on the working copy `work` (BGR).
 cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight);
 
+// The region (0/255, at the map's size) where a network's map `weight` (0..255 subject weight) places
+// the subject though it is unsure of it as a whole: what it does not call ground and that meets what
+// it is sure of, hull and all, grown by half its extent (the map may be sure of one end of the subject
+// only). Empty when the map is sure of no part.
+cv::Mat mapRegion(const cv::Mat& weight);
+
+// The subject `rules` (0..255 subject weight, at the working copy's size) cut again inside `region`
+// (0/255, same size) on the working copy `work` (BGR): the map's sure part (`weight`, same size) is
+// sure subject, `rules` inside the region probable subject, the rest of the region probable ground,
+// everything outside it ground. Refined to the photo's edges as `fitMap` does.
+cv::Mat recutInRegion(const cv::Mat& work, const cv::Mat& rules, const cv::Mat& region,
+                      const cv::Mat& weight);
+
 } // namespace platform::ml::salient

@@ -67,6 +67,9 @@ constexpr double kMinObjectBackground = 0.1;
 constexpr double kMaxObjectShare = 0.5;
 constexpr int kLargeCutSide = 120;
 constexpr int kLargeIterations = 1;
+// The rules' subject keeps to the region an unsure network map places the subject in when at least
+// this share of its weight lies inside it.
+constexpr double kKeptInRegion = 0.9;
 
 // Faces smaller than this share of the shorter side do not seed the subject.
 constexpr double kMinFaceFraction = 0.08;
@@ -640,6 +643,34 @@ std::optional<GreyMask> opencv::fitMapToPhoto(const SalientObjectOptions& option
         return maskOf(subject, polarity, outputWidth, outputHeight);
     } catch (const cv::Exception& e) {
         log::warning(std::string("SalientObjectDetector: fitting the network's map failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<GreyMask> opencv::boundByMap(const SalientObjectOptions& options, const graphics::Image& image,
+                                           const GreyMask& ruled, const GreyMask& map) {
+    if (ruled.empty() || map.empty()) return std::nullopt;
+    try {
+        const cv::Mat weight = subjectWeight(map);
+        const cv::Mat region = mapRegion(weight);
+        if (region.empty()) return std::nullopt;
+        // The rules' subject keeps to the region: the map has nothing to correct.
+        const cv::Mat rules = subjectWeight(ruled);
+        cv::Mat sized;
+        cv::resize(region, sized, rules.size(), 0, 0, cv::INTER_LINEAR);
+        const double total = cv::sum(rules)[0];
+        if (total <= 0 || cv::sum(cv::min(rules, sized))[0] >= kKeptInRegion * total) return std::nullopt;
+        const cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
+        if (work.empty()) return std::nullopt;
+        cv::Mat workRules, workRegion, workWeight;
+        cv::resize(rules, workRules, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::resize(region, workRegion, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::resize(weight, workWeight, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat subject = recutInRegion(work, workRules, workRegion, workWeight);
+        return maskOf(subject, ruled.polarity(), ruled.width(), ruled.height());
+    } catch (const cv::Exception& e) {
+        log::warning(std::string("SalientObjectDetector: holding the subject to the network's map failed: ") +
+                     e.what());
         return std::nullopt;
     }
 }

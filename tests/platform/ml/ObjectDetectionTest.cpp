@@ -277,8 +277,9 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
 
 // The same photos with the salient-object network installed: its map is the subject wherever it is
 // decisive about one; where it is unsure (a close-up filling the frame, a leaf among leaves) the
-// detector and the rules answer as above. The network was trained on real photos, and it carries over
-// to the held-out set where the rules do not.
+// detector and the rules answer as above, held to the region around what the map is still sure of
+// (the maple leaf's lobes, where the rules colour the fallen leaves around it too). The network was
+// trained on real photos, and it carries over to the held-out set where the rules do not.
 TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     REQUIRE_DETECTOR(network);
     SubjectSegmenter::Options options;
@@ -290,8 +291,8 @@ TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     const PersonSegmenter people(segmenter, PersonSegmenter::sharedNetwork());
     // Small subjects in busy or open ground and animals with their perch: most of each in colour,
     // little of the ground.
-    const std::set<std::string> inClutter = {"ladybird",    "kite_sky",       "squirrel_branch",
-                                             "flower_moss", "butterfly_leaf", "robin"};
+    const std::set<std::string> inClutter = {"ladybird",       "kite_sky", "squirrel_branch", "flower_moss",
+                                             "butterfly_leaf", "robin",    "leaf_fallen"};
     const auto scores = scoreRealPhotos(people);
     for (const auto& s : scores) {
         SCOPED_TRACE(s.name);
@@ -302,10 +303,11 @@ TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     }
     const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
-    // At the size the app masks (0.815 and 0.748 when this was set; the 320-px photos themselves gave
-    // 0.859 and 0.713). The network is decisive about the plant on the desk there and keeps only its
-    // pot and clip: neither the detector (which boxes only the pot) nor the rules (which also flood the
+    // At the size the app masks (0.840 and 0.748 when this was set; the 320-px photos themselves gave
+    // 0.859 and 0.713 before the unsure map held the rules). The network is decisive about the plant on
+    // the desk there and keeps only its pot and clip, also when it looks again at the part of the photo
+    // around them: neither the detector (which boxes only the pot) nor the rules (which also flood the
     // ground around a dandelion) tell that case apart from a whole subject.
-    EXPECT_GE(first, 0.80);
-    EXPECT_GE(heldOut, 0.73);
+    EXPECT_GE(first, 0.83);
+    EXPECT_GE(heldOut, 0.74);
 }
