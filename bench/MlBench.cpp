@@ -284,9 +284,11 @@ ImagePtr subject2048x1536(const char* name) {
     return Image::create(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
-const char* const kObjectPhotos[] = {"robin.jpg",        "kite_sky.jpg",    "squirrel_branch.jpg",
-                                     "ladybird.jpg",     "flower_moss.jpg", "heldout_motorcycle.jpg",
-                                     "flower_garden.jpg"};
+// The last is masked by our road only: the network is unsure of it and the rules' subject is held
+// to the region the network's map is sure of.
+const char* const kObjectPhotos[] = {"robin.jpg",         "kite_sky.jpg",    "squirrel_branch.jpg",
+                                     "ladybird.jpg",      "flower_moss.jpg", "heldout_motorcycle.jpg",
+                                     "flower_garden.jpg", "leaf_fallen.jpg"};
 
 // The road's stages as its trace spans time them (tracing is on while it lives).
 class StageTimes {
@@ -343,14 +345,15 @@ void objectMask(benchmark::State& state, bool withNetwork, bool withDetector,
                           {"detector_ms", "mask.subject.detector"},
                           {"rules_ms", "mask.subject.rules"},
                           {"cut_ms", "mask.subject.cut"},
-                          {"trim_ms", "mask.subject.trim"}});
+                          {"trim_ms", "mask.subject.trim"},
+                          {"held_ms", "mask.subject.held"}});
 }
 void BM_ObjectMaskOurs(benchmark::State& state) {
     objectMask(state, true, true);
 }
 BENCHMARK(BM_ObjectMaskOurs)
     ->Name("object_mask_2048x1536/ours")
-    ->DenseRange(0, 6)
+    ->DenseRange(0, 7)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -60,9 +60,10 @@ cv::Mat mapRegion(const cv::Mat& weight) {
     const cv::Rect extent = cv::boundingRect(hull);
     const int grow =
         std::max(1, static_cast<int>(std::lround(kRegionGrowth * std::max(extent.width, extent.height))));
-    cv::dilate(region, region,
-               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * grow + 1, 2 * grow + 1)));
-    return region;
+    // Grown by its distance from the hull: a round brush that wide is slow to drag.
+    cv::Mat distance;
+    cv::distanceTransform(~region, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+    return distance <= grow;
 }
 
 cv::Mat recutInRegion(const cv::Mat& work, const cv::Mat& rules, const cv::Mat& region,

@@ -654,16 +654,17 @@ std::optional<GreyMask> opencv::boundByMap(const SalientObjectOptions& options, 
         const cv::Mat weight = subjectWeight(map);
         const cv::Mat region = mapRegion(weight);
         if (region.empty()) return std::nullopt;
-        // The rules' subject keeps to the region: the map has nothing to correct.
-        const cv::Mat rules = subjectWeight(ruled);
-        cv::Mat sized;
-        cv::resize(region, sized, rules.size(), 0, 0, cv::INTER_LINEAR);
-        const double total = cv::sum(rules)[0];
-        if (total <= 0 || cv::sum(cv::min(rules, sized))[0] >= kKeptInRegion * total) return std::nullopt;
+        // The rules' subject keeps to the region: the map has nothing to correct. Judged at the map's
+        // size, which is small.
+        cv::Mat small;
+        cv::resize(ImageBridge::matView(ruled), small, region.size(), 0, 0, cv::INTER_LINEAR);
+        if (ruled.polarity() == MaskPolarity::SubjectDark) cv::bitwise_not(small, small);
+        const double total = cv::sum(small)[0];
+        if (total <= 0 || cv::sum(cv::min(small, region))[0] >= kKeptInRegion * total) return std::nullopt;
         const cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
         if (work.empty()) return std::nullopt;
         cv::Mat workRules, workRegion, workWeight;
-        cv::resize(rules, workRules, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::resize(subjectWeight(ruled), workRules, work.size(), 0, 0, cv::INTER_LINEAR);
         cv::resize(region, workRegion, work.size(), 0, 0, cv::INTER_LINEAR);
         cv::resize(weight, workWeight, work.size(), 0, 0, cv::INTER_LINEAR);
         cv::Mat subject = recutInRegion(work, workRules, workRegion, workWeight);
