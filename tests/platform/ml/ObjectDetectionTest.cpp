@@ -305,8 +305,8 @@ TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
     // At the size the app masks (0.840 and 0.748 when this was set; the 320-px photos themselves gave
     // 0.859 and 0.713 before the unsure map held the rules). The network is decisive about the plant on
-    // the desk there and keeps only its pot and clip, also when it looks again at the part of the photo
-    // around them: neither the detector (which boxes only the pot) nor the rules (which also flood the
+    // the desk there and keeps only its pot and clip (run again on the part of the photo around them, it
+    // marks the same): neither the detector (which boxes only the pot) nor the rules (which also flood the
     // ground around a dandelion) tell that case apart from a whole subject.
     EXPECT_GE(first, 0.83);
     EXPECT_GE(heldOut, 0.74);
