@@ -300,7 +300,6 @@ void TNEditingViewController::CanvasBuild::step() {
             .async([self = shared_from_this(), slice]() mutable {
                 if (onDrawingInBackground) onDrawingInBackground();
                 self->drawSlice(slice);
-                if (onDrawnInBackground) onDrawnInBackground(slice);
                 {
                     std::lock_guard lock(self->m_drawnMutex);
                     self->m_drawn = true;
@@ -309,6 +308,7 @@ void TNEditingViewController::CanvasBuild::step() {
                 // The build, and the canvas with it, are let go on the main thread only.
                 platform::foundation::dispatch::main().async(
                     [self = std::move(self), slice] { self->drawnInBackground(slice); });
+                if (onDrawnInBackground) onDrawnInBackground(slice);
             });
         return;
     }

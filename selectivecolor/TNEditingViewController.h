@@ -114,7 +114,7 @@ public:
         // (tests).
         static inline std::function<void(int slice, const std::shared_ptr<TNCanvasViewGL>& canvas)> onSlice;
         // Called on the background thread before each background slice, and with its index
-        // after it (tests).
+        // once the main thread has been told that it ended (tests).
         static inline std::function<void()> onDrawingInBackground;
         static inline std::function<void(int slice)> onDrawnInBackground;
 
