@@ -276,11 +276,11 @@ void TintoraRouter::pushEditor(const ImagePtr& mask, const vrnkit::VRObjectPtr& 
                 ahead->build.reset();
             }
         }
-    }
-    if (ahead && ahead->build && !ahead->build->done()) {
-        ahead->build->finishThen(
-            [mask, info, photo, storedForm, ahead] { pushEditor(mask, info, photo, storedForm, ahead); });
-        return;
+        if (ahead->build) {
+            ahead->build->finishThen(
+                [mask, info, photo, storedForm, ahead] { pushEditor(mask, info, photo, storedForm, ahead); });
+            return;
+        }
     }
     auto editor = std::dynamic_pointer_cast<TNEditingViewController>(
         sceneForIdiom(kStoryboardName, kSceneIdentifier, kSceneIdentifierPad));
