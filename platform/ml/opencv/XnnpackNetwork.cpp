@@ -53,6 +53,37 @@ struct Folded {
 
 enum class OpKind { Conv, MaxPool, Resize, Concat, Add, Relu, Sigmoid, Copy };
 
+// Where a resize's output pixel centres fall on its input (ONNX's coordinate transformations).
+enum class ResizeCoordinates { HalfPixel, AlignCorners, Asymmetric };
+
+// One axis of a bilinear resize: for each output row (or column), the input line before the point it
+// reads, the line after it and the share of the second.
+struct ResizeAxis {
+    std::vector<int> before, after;
+    std::vector<float> share;
+
+    ResizeAxis(int in, int out, ResizeCoordinates coordinates) {
+        const bool corners = coordinates == ResizeCoordinates::AlignCorners;
+        const float scale = corners
+                                ? (out > 1 ? static_cast<float>(in - 1) / static_cast<float>(out - 1) : 0.0f)
+                                : static_cast<float>(in) / static_cast<float>(out);
+        const float offset = coordinates == ResizeCoordinates::HalfPixel ? 0.5f * scale - 0.5f : 0.0f;
+        const int last = in - 1;
+        for (int i = 0; i < out; ++i) {
+            const float at =
+                std::clamp(static_cast<float>(i) * scale + offset, 0.0f, static_cast<float>(last));
+            const int first = std::min(static_cast<int>(at), last);
+            before.push_back(first);
+            after.push_back(std::min(first + 1, last));
+            share.push_back(at - static_cast<float>(first));
+        }
+    }
+};
+
+struct ResizePlan {
+    ResizeAxis rows, columns;
+};
+
 struct Op {
     OpKind kind = OpKind::Copy;
     std::vector<std::string> inputs; // float tensors
@@ -61,7 +92,10 @@ struct Op {
     bool reluFused = false;
     int padTop = 0, padLeft = 0, padBottom = 0, padRight = 0;
     int kernelH = 1, kernelW = 1, strideH = 1, strideW = 1, dilationH = 1, dilationW = 1;
-    std::uint32_t resizeFlags = 0;
+    ResizeCoordinates resizeCoordinates = ResizeCoordinates::HalfPixel;
+    // Bilinear resizes run in our own loops: XNNPACK's keeps four input pointers per output pixel, tens
+    // of megabytes for a network that resizes every side output to the size of its map.
+    std::shared_ptr<const ResizePlan> resize;
     xnn_operator_t xnn = nullptr;
     std::shared_ptr<WinogradConvolution> winograd; // in place of `xnn` for the 3×3 layers it suits
 };
@@ -465,16 +499,16 @@ private:
             buildFail("a resize has neither sizes nor scales");
         }
         if (transform == "half_pixel") {
-            op.resizeFlags = 0;
+            op.resizeCoordinates = ResizeCoordinates::HalfPixel;
         } else if (transform == "pytorch_half_pixel") {
             // Differs from half-pixel only for an output one pixel long.
             if ((h == 1 && in.height != 1) || (w == 1 && in.width != 1))
                 buildFail("unsupported resize to one pixel");
-            op.resizeFlags = 0;
+            op.resizeCoordinates = ResizeCoordinates::HalfPixel;
         } else if (transform == "align_corners") {
-            op.resizeFlags = XNN_FLAG_ALIGN_CORNERS;
+            op.resizeCoordinates = ResizeCoordinates::AlignCorners;
         } else if (transform == "asymmetric") {
-            op.resizeFlags = XNN_FLAG_TENSORFLOW_LEGACY_MODE;
+            op.resizeCoordinates = ResizeCoordinates::Asymmetric;
         } else {
             buildFail("unsupported resize coordinates: " + transform);
         }
@@ -786,12 +820,9 @@ private:
                       "max pooling");
                 break;
             case OpKind::Resize:
-                check(xnn_create_resize_bilinear2d_nhwc_f32(in.channels, m.stride(in), m.stride(out),
-                                                            op.resizeFlags | flags, &op.xnn),
-                      "resize");
-                check(xnn_setup_resize_bilinear2d_nhwc_f32(op.xnn, 1, in.height, in.width, out.height,
-                                                           out.width, m.data(in), m.data(out), m.pool),
-                      "resize");
+                op.resize = std::make_shared<const ResizePlan>(
+                    ResizePlan{ResizeAxis(in.height, out.height, op.resizeCoordinates),
+                               ResizeAxis(in.width, out.width, op.resizeCoordinates)});
                 break;
             case OpKind::Relu:
                 check(xnn_create_clamp_nc_f32(in.channels, m.stride(in), m.stride(out), 0.0f, inf, flags,
@@ -843,6 +874,52 @@ void runRow(void* context, std::size_t y) {
         } else {
             std::memcpy(out, a, static_cast<std::size_t>(t.channels) * sizeof(float));
         }
+    }
+}
+
+// A bilinear resize, one output row per task.
+struct ResizeTask {
+    const float* in;
+    float* out;
+    const ResizePlan* plan;
+    int channels, inWidth, outWidth, strideIn, strideOut;
+};
+
+// The channels of one output pixel from its four input pixels: across first, then down.
+void blend(const float* topLeft, const float* topRight, const float* bottomLeft, const float* bottomRight,
+           float across, float down, float* out, int channels) {
+    // Four channels at a time in the compiler's vectors (SIMD registers wherever the machine has them).
+    using Four = float __attribute__((vector_size(16)));
+    int c = 0;
+    for (; c + 4 <= channels; c += 4) {
+        Four tl, tr, bl, br;
+        std::memcpy(&tl, topLeft + c, sizeof tl);
+        std::memcpy(&tr, topRight + c, sizeof tr);
+        std::memcpy(&bl, bottomLeft + c, sizeof bl);
+        std::memcpy(&br, bottomRight + c, sizeof br);
+        const Four top = tl + (tr - tl) * across, bottom = bl + (br - bl) * across;
+        const Four value = top + (bottom - top) * down;
+        std::memcpy(out + c, &value, sizeof value);
+    }
+    for (; c < channels; ++c) {
+        const float top = topLeft[c] + (topRight[c] - topLeft[c]) * across;
+        const float bottom = bottomLeft[c] + (bottomRight[c] - bottomLeft[c]) * across;
+        out[c] = top + (bottom - top) * down;
+    }
+}
+
+void resizeRow(void* context, std::size_t y) {
+    const ResizeTask& t = *static_cast<const ResizeTask*>(context);
+    const ResizeAxis &rows = t.plan->rows, &columns = t.plan->columns;
+    const std::size_t inRow = static_cast<std::size_t>(t.inWidth) * t.strideIn;
+    const float* top = t.in + static_cast<std::size_t>(rows.before[y]) * inRow;
+    const float* bottom = t.in + static_cast<std::size_t>(rows.after[y]) * inRow;
+    float* out = t.out + y * static_cast<std::size_t>(t.outWidth) * t.strideOut;
+    for (int x = 0; x < t.outWidth; ++x, out += t.strideOut) {
+        const std::size_t left = static_cast<std::size_t>(columns.before[x]) * t.strideIn;
+        const std::size_t right = static_cast<std::size_t>(columns.after[x]) * t.strideIn;
+        blend(top + left, top + right, bottom + left, bottom + right, columns.share[x], rows.share[y], out,
+              t.channels);
     }
 }
 
@@ -906,6 +983,15 @@ bool XnnpackNetwork::run(float* map) {
         }
         if (op.xnn) {
             if (xnn_run_operator(op.xnn, m.pool) != xnn_status_success) return false;
+            continue;
+        }
+        if (op.resize) {
+            const Tensor& in = m.tensor(op.inputs[0]);
+            const Tensor& out = m.tensor(op.output);
+            ResizeTask task{m.data(in), m.data(out), op.resize.get(), in.channels,
+                            in.width,   out.width,   m.stride(in),    m.stride(out)};
+            pthreadpool_parallelize_1d(m.pool, resizeRow, &task, static_cast<std::size_t>(out.height),
+                                       PTHREADPOOL_FLAG_YIELD_WORKERS);
             continue;
         }
         if (op.kind != OpKind::Add && op.kind != OpKind::Copy) continue;

@@ -3,7 +3,8 @@
 // segmentation network takes when its graph uses only what is built here (convolution with any
 // padding, stride and dilation, fused or plain ReLU, max pooling, bilinear resizing, channel
 // concatenation, addition and the sigmoid, with the shape arithmetic that sizes the resizes worked
-// out once at load), the 3×3 layers by our own Winograd convolution. Tensors are kept interleaved (height ×
+// out once at load), the 3×3 layers by our own Winograd convolution and the resizes, additions and copies
+// by our own loops. Tensors are kept interleaved (height ×
 // width × channels); a concatenation costs nothing, as the layers that feed it write straight into their
 // share of its channels. Every tensor's place in one block of memory is planned at load from when it is first
 // written and last read, so a run allocates nothing and holds only the tensors alive at once.

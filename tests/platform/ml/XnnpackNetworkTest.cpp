@@ -140,6 +140,36 @@ TEST(XnnpackNetworkTest, EveryOperationMatchesOpenCv) {
         }
 }
 
+// Bilinear resizes up and down in each of ONNX's coordinate transformations, on more channels than one
+// vector holds (a 1×1 layer mixes them all into the map compared).
+TEST(XnnpackNetworkTest, ResizesMatchOpenCvInEveryCoordinateMode) {
+    platform_test::TempDir dir("tintora-xnn");
+    const struct { int inHeight, inWidth, outHeight, outWidth; } changes[] = {{7, 5, 16, 11}, {16, 11, 7, 5}};
+    const char* modes[] = {"half_pixel", "pytorch_half_pixel", "align_corners", "asymmetric"};
+    constexpr std::int64_t kChannels = 6;
+    std::mt19937 random(11);
+    for (const auto& change : changes)
+        for (const char* mode : modes) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(change.inHeight) + "x" +
+                         std::to_string(change.inWidth) + " to " + std::to_string(change.outHeight) + "x" +
+                         std::to_string(change.outWidth));
+            tinyonnx::Graph g("x", {1, kChannels, change.inHeight, change.inWidth});
+            g.constant("none", tinyonnx::floatTensor("", {0}, {}));
+            g.constant("sizes",
+                       tinyonnx::int64Tensor({4}, {1, kChannels, change.outHeight, change.outWidth}));
+            g.node("Resize", {"x", "none", "none", "sizes"}, "u",
+                   {{"mode", {}, false, "linear"}, {"coordinate_transformation_mode", {}, false, mode}});
+            g.weight("m.w", {1, kChannels, 1, 1}, randomValues(kChannels, random));
+            g.node("Conv", {"u", "m.w"}, "y", {{"kernel_shape", {1, 1}}});
+            const std::string bytes = g.model("y", {1, 1, change.outHeight, change.outWidth});
+            const std::string path = dir.write("resize.onnx", bytes).string();
+            cv::Mat blob(std::vector<int>{1, kChannels, change.inHeight, change.inWidth}, CV_32F);
+            cv::randu(blob, -2.0, 2.0);
+            EXPECT_LT(Runners(path, parsed(bytes), change.inHeight, change.inWidth).largestDifference(blob),
+                      1e-5f);
+        }
+}
+
 // The installed salient-object network (skipped without it) on photos: the map XNNPACK makes is
 // OpenCV's, to float rounding.
 TEST(XnnpackNetworkTest, SalientNetworkMatchesOpenCvOnPhotos) {
