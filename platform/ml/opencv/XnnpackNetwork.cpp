@@ -92,7 +92,6 @@ struct Op {
     bool reluFused = false;
     int padTop = 0, padLeft = 0, padBottom = 0, padRight = 0;
     int kernelH = 1, kernelW = 1, strideH = 1, strideW = 1, dilationH = 1, dilationW = 1;
-    ResizeCoordinates resizeCoordinates = ResizeCoordinates::HalfPixel;
     // Bilinear resizes run in our own loops: XNNPACK's keeps four input pointers per output pixel, tens
     // of megabytes for a network that resizes every side output to the size of its map.
     std::shared_ptr<const ResizePlan> resize;
@@ -498,23 +497,27 @@ private:
         } else {
             buildFail("a resize has neither sizes nor scales");
         }
+        ResizeCoordinates coordinates = ResizeCoordinates::HalfPixel;
         if (transform == "half_pixel") {
-            op.resizeCoordinates = ResizeCoordinates::HalfPixel;
+            coordinates = ResizeCoordinates::HalfPixel;
         } else if (transform == "pytorch_half_pixel") {
             // Differs from half-pixel only for an output one pixel long.
             if ((h == 1 && in.height != 1) || (w == 1 && in.width != 1))
                 buildFail("unsupported resize to one pixel");
-            op.resizeCoordinates = ResizeCoordinates::HalfPixel;
+            coordinates = ResizeCoordinates::HalfPixel;
         } else if (transform == "align_corners") {
-            op.resizeCoordinates = ResizeCoordinates::AlignCorners;
+            coordinates = ResizeCoordinates::AlignCorners;
         } else if (transform == "asymmetric") {
-            op.resizeCoordinates = ResizeCoordinates::Asymmetric;
+            coordinates = ResizeCoordinates::Asymmetric;
         } else {
             buildFail("unsupported resize coordinates: " + transform);
         }
         op.inputs = {node.inputs[0]};
         op.output = node.outputs.at(0);
         addTensor(op.output, in.channels, h, w);
+        const Tensor& out = m.tensors.at(op.output);
+        op.resize = std::make_shared<const ResizePlan>(ResizePlan{
+            ResizeAxis(in.height, out.height, coordinates), ResizeAxis(in.width, out.width, coordinates)});
         m.ops.push_back(std::move(op));
     }
 
@@ -819,10 +822,7 @@ private:
                                                        m.data(out), m.pool),
                       "max pooling");
                 break;
-            case OpKind::Resize:
-                op.resize = std::make_shared<const ResizePlan>(
-                    ResizePlan{ResizeAxis(in.height, out.height, op.resizeCoordinates),
-                               ResizeAxis(in.width, out.width, op.resizeCoordinates)});
+            case OpKind::Resize: // run by our own loops, planned as it was read
                 break;
             case OpKind::Relu:
                 check(xnn_create_clamp_nc_f32(in.channels, m.stride(in), m.stride(out), 0.0f, inf, flags,
