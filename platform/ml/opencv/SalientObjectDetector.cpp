@@ -656,15 +656,15 @@ std::optional<GreyMask> opencv::boundByMap(const SalientObjectOptions& options, 
         if (region.empty()) return std::nullopt;
         // The rules' subject keeps to the region: the map has nothing to correct. Judged at the map's
         // size, which is small.
+        const cv::Mat rules = subjectWeight(ruled);
         cv::Mat small;
-        cv::resize(ImageBridge::matView(ruled), small, region.size(), 0, 0, cv::INTER_LINEAR);
-        if (ruled.polarity() == MaskPolarity::SubjectDark) cv::bitwise_not(small, small);
+        cv::resize(rules, small, region.size(), 0, 0, cv::INTER_LINEAR);
         const double total = cv::sum(small)[0];
         if (total <= 0 || cv::sum(cv::min(small, region))[0] >= kKeptInRegion * total) return std::nullopt;
         const cv::Mat work = ImageBridge::uprightBgr(image, options.workingSide);
         if (work.empty()) return std::nullopt;
         cv::Mat workRules, workRegion, workWeight;
-        cv::resize(subjectWeight(ruled), workRules, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::resize(rules, workRules, work.size(), 0, 0, cv::INTER_LINEAR);
         cv::resize(region, workRegion, work.size(), 0, 0, cv::INTER_LINEAR);
         cv::resize(weight, workWeight, work.size(), 0, 0, cv::INTER_LINEAR);
         cv::Mat subject = recutInRegion(work, workRules, workRegion, workWeight);
