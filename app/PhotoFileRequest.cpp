@@ -10,7 +10,7 @@ namespace tintora {
 namespace fnd = platform::foundation;
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_waitingMutex;
 std::optional<std::filesystem::path> g_waiting;
 } // namespace
 
@@ -19,7 +19,7 @@ bool PhotoFileRequest::fileURL(const std::string& url) {
     if (!parsed || !parsed->isFileURL() || parsed->path().empty() || parsed->path().front() != '/')
         return false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_waitingMutex);
         g_waiting = std::filesystem::path(parsed->path());
     }
     fnd::NotificationCenter::defaultCenter().post(kNotification);
@@ -27,14 +27,14 @@ bool PhotoFileRequest::fileURL(const std::string& url) {
 }
 
 std::optional<std::filesystem::path> PhotoFileRequest::take() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_waitingMutex);
     auto photo = std::move(g_waiting);
     g_waiting.reset();
     return photo;
 }
 
 bool PhotoFileRequest::isWaiting() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_waitingMutex);
     return g_waiting.has_value();
 }
 

@@ -7,7 +7,7 @@ using platform::graphics::Font;
 using platform::graphics::Rect;
 
 namespace {
-constexpr double kTitleHeight = 30;
+constexpr double kListTitleHeight = 30;
 }
 
 void StoreCVCellVRNMoreApps::didCreate() {
@@ -16,7 +16,7 @@ void StoreCVCellVRNMoreApps::didCreate() {
     lblTitle->setFont(Font::boldSystemFont(17));
     lblTitle->accessibilityIdentifier = "lblTitle";
     contentView()->addSubview(lblTitle);
-    vrnMoreAppsCV = VRNMoreAppsBaseCV::createList<VRNShopMoreAppsCV>(Rect{0, kTitleHeight, 320, 80});
+    vrnMoreAppsCV = VRNMoreAppsBaseCV::createList<VRNShopMoreAppsCV>(Rect{0, kListTitleHeight, 320, 80});
     vrnMoreAppsCV->accessibilityIdentifier = "vrnMoreAppsCV";
     contentView()->addSubview(vrnMoreAppsCV);
 }
@@ -25,8 +25,8 @@ void StoreCVCellVRNMoreApps::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     const double w = bounds().size.width, h = bounds().size.height;
     const double titleX = VRNMoreAppsBaseCV::isPad() ? 35 : 10;
-    lblTitle->setFrame(Rect{titleX, 0, w - titleX, kTitleHeight});
-    vrnMoreAppsCV->setFrame(Rect{0, kTitleHeight, w, std::max(0.0, h - kTitleHeight)});
+    lblTitle->setFrame(Rect{titleX, 0, w - titleX, kListTitleHeight});
+    vrnMoreAppsCV->setFrame(Rect{0, kListTitleHeight, w, std::max(0.0, h - kListTitleHeight)});
 }
 
 void StoreCVCellVRNMoreApps::prepareForReuse() {
