@@ -1,6 +1,7 @@
 #include "platform/ml/opencv/SalientJudgement.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ml/opencv/LabColour.h"
 #include "platform/ml/opencv/SalientCut.h"
 
 #include <opencv2/imgproc.hpp>
@@ -251,8 +252,7 @@ double confidenceOf(const cv::Mat& bgr, const cv::Mat& saliency, const cv::Mat& 
     const double mapContrast = cv::mean(saliency, subject)[0] - cv::mean(saliency, rest)[0];
 
     // Colour models apart: Bhattacharyya distance of the two Lab histograms (0 alike, 1 apart).
-    cv::Mat lab;
-    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+    const cv::Mat lab = opencv::labBytes(bgr);
     const int channels[] = {0, 1, 2}, bins[] = {8, 12, 12};
     const float range[] = {0, 256};
     const float* ranges[] = {range, range, range};
@@ -398,8 +398,8 @@ cv::Mat completeSubject(const cv::Mat& small, const Superpixels& sp, const std::
     cv::Mat labels;
     const int n = cv::connectedComponents(candidates, labels, 8, CV_32S);
     if (n <= 1) return subject;
-    cv::Mat lab, grey;
-    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    const cv::Mat lab = opencv::labBytes(small);
+    cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
     const cv::Mat gradient = gradientOf(grey);
     const double typical = std::max(1.0, cv::mean(gradient)[0]);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ml/opencv/ImageBridge.h"
+#include "platform/ml/opencv/LabColour.h"
 #include "platform/ml/opencv/OpenCvParts.h"
 #include "platform/ml/opencv/SalientCut.h"
 #include "platform/ml/opencv/SalientJudgement.h"
@@ -195,9 +196,7 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                         }
                         SalientObjectReport& mine = task == 1 ? r : second;
                         SaliencyMap& map = maps[task - 1];
-                        cv::Mat lab;
-                        small.convertTo(lab, CV_32F, 1.0 / 255.0);
-                        cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+                        const cv::Mat lab = opencv::labFloats(small);
                         map.sp = superpixelsOf(lab, grains[task - 1]);
                         mine.superpixels = millisecondsSince(start);
                         map.perSuperpixel = superpixelSaliency(map.sp, map.perBackground);
@@ -276,8 +275,8 @@ std::optional<GreyMask> opencv::detectSubject(const SalientObjectOptions& option
                 // Remove ground that stands behind the subject; when that took much, the colour models
                 // that joined it to the subject are wrong too: cut again inside the region, the
                 // subject's colours learnt from its surest part only.
-                cv::Mat lab, before = subject.clone();
-                cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+                const cv::Mat lab = opencv::labBytes(small);
+                const cv::Mat before = subject.clone();
                 for (int round = 0; round < kGroundRounds && removeStraightGround(lab, subject); ++round)
                     subject = keepMainRegion(subject, smallFaces, sure, saliency);
                 const int removed = cv::countNonZero(before & ~subject);

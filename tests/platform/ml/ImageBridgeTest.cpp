@@ -1,9 +1,11 @@
 #include "platform/ml/opencv/ImageBridge.h"
 #include "platform/ml/GreyMask.h"
+#include "platform/ml/opencv/LabColour.h"
 
 #include "MlTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <utility>
 
@@ -146,4 +148,41 @@ TEST(ImageBridgeTest, RegionIsThatPartOfTheUprightImage) {
         }
         EXPECT_TRUE(ImageBridge::uprightBgrRegion(*image, cv::Rect(20, 20, 3, 3), cv::Size(3, 3)).empty());
     }
+}
+
+// The rules' Lab colours: the reference values of sRGB's primaries, white, grey and black, and close
+// to OpenCV's own conversion (interpolated from tables) over a spread of colours: within a unit of its
+// float form, and within 3 of its 8-bit form, which it rounds from coarser steps.
+TEST(LabColourTest, MatchesReferenceColoursAndOpenCv) {
+    struct Reference {
+        cv::Vec3b bgr;
+        double l, a, b;
+    };
+    const Reference references[] = {
+        {{255, 255, 255}, 100.0, 0.0, 0.0},   {{0, 0, 0}, 0.0, 0.0, 0.0},
+        {{0, 0, 255}, 53.24, 80.09, 67.20},   {{0, 255, 0}, 87.73, -86.18, 83.18},
+        {{255, 0, 0}, 32.30, 79.19, -107.86}, {{128, 128, 128}, 53.59, 0.0, 0.0},
+    };
+    for (const auto& r : references) {
+        SCOPED_TRACE(testing::PrintToString(r.bgr));
+        const cv::Vec3f lab =
+            opencv::labFloats(cv::Mat(1, 1, CV_8UC3, cv::Scalar(r.bgr))).at<cv::Vec3f>(0, 0);
+        EXPECT_NEAR(lab[0], r.l, 0.02);
+        EXPECT_NEAR(lab[1], r.a, 0.05);
+        EXPECT_NEAR(lab[2], r.b, 0.05);
+    }
+    cv::Mat bgr(64, 64, CV_8UC3);
+    cv::randu(bgr, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat theirsBytes, theirsFloats, scaled;
+    cv::cvtColor(bgr, theirsBytes, cv::COLOR_BGR2Lab);
+    bgr.convertTo(scaled, CV_32F, 1.0 / 255.0);
+    cv::cvtColor(scaled, theirsFloats, cv::COLOR_BGR2Lab);
+    cv::Mat bytesApart, floatsApart;
+    cv::absdiff(opencv::labBytes(bgr), theirsBytes, bytesApart);
+    cv::absdiff(opencv::labFloats(bgr), theirsFloats, floatsApart);
+    double worstBytes = 0, worstFloats = 0;
+    cv::minMaxLoc(bytesApart.reshape(1), nullptr, &worstBytes);
+    cv::minMaxLoc(floatsApart.reshape(1), nullptr, &worstFloats);
+    EXPECT_LE(worstBytes, 3);
+    EXPECT_LT(worstFloats, 1.0);
 }

@@ -269,10 +269,10 @@ TEST(ObjectDetectionTest, SubjectMasksOnRealPhotos) {
     }
     const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
-    // At the size the app masks (0.792 and 0.546 when this was set; the 320-px photos themselves gave
-    // 0.824 and 0.450).
+    // At the size the app masks (0.789 and 0.563 when this was set; the 320-px photos themselves gave
+    // 0.824 and 0.450 before the rules' colours were worked out exactly).
     EXPECT_GE(first, 0.78);
-    EXPECT_GE(heldOut, 0.44);
+    EXPECT_GE(heldOut, 0.55);
 }
 
 // The same photos with the salient-object network installed: its map is the subject wherever it is
@@ -303,11 +303,11 @@ TEST(ObjectDetectionTest, SalientNetworkMasksOnRealPhotos) {
     }
     const double first = meanIou(scores, false), heldOut = meanIou(scores, true);
     std::printf("mean IoU: first set %.3f, held-out set %.3f\n", first, heldOut);
-    // At the size the app masks (0.840 and 0.748 when this was set; the 320-px photos themselves gave
+    // At the size the app masks (0.856 and 0.765 when this was set; the 320-px photos themselves gave
     // 0.859 and 0.713 before the unsure map held the rules). The network is decisive about the plant on
     // the desk there and keeps only its pot and clip (run again on the part of the photo around them, it
     // marks the same): neither the detector (which boxes only the pot) nor the rules (which also flood the
     // ground around a dandelion) tell that case apart from a whole subject.
-    EXPECT_GE(first, 0.83);
-    EXPECT_GE(heldOut, 0.74);
+    EXPECT_GE(first, 0.85);
+    EXPECT_GE(heldOut, 0.76);
 }
