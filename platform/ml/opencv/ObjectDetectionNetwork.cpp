@@ -670,9 +670,10 @@ opencv::loadObjectNetwork(const std::vector<std::uint8_t>& graph, const std::vec
         // (OpenCV's own count takes a depthwise convolution for a full one: ours counts the work.)
         if (builder.convolutionFlops() > kGraphMaxRunFlops)
             throw GraphLoadError("the network needs too much work to run");
-        // One run on a blank input, so that a graph OpenCV cannot run fails here, not on a photo.
-        int dims[4] = {1, 3, impl->side, impl->side};
-        runDetector(*impl, cv::Mat(4, dims, CV_32F, cv::Scalar(0)), 1.0, 1);
+        // No run ahead: the detector answers only photos the salient-object network is unsure of,
+        // and a run on a blank input at every launch cost 0.2 s of CPU and 30 MB for a first
+        // detection 20 ms quicker. A graph that passes the checks above and still fails to run
+        // fails on its first photo: logged, and the rules answer without it.
         *inputSide = impl->side;
         return impl;
     } catch (const GraphLoadError& e) {
