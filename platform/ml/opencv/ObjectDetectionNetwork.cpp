@@ -671,9 +671,9 @@ opencv::loadObjectNetwork(const std::vector<std::uint8_t>& graph, const std::vec
         if (builder.convolutionFlops() > kGraphMaxRunFlops)
             throw GraphLoadError("the network needs too much work to run");
         // No run ahead: the detector answers only photos the salient-object network is unsure of,
-        // and a run on a blank input at every launch cost 0.2 s of CPU and 30 MB for a first
-        // detection 20 ms quicker. A graph that passes the checks above and still fails to run
-        // fails on its first photo: logged, and the rules answer without it.
+        // and a run on a blank input at load would cost every launch 0.2 s of CPU and 30 MB to make
+        // a first detection 20 ms quicker. A graph that passes the checks above and still fails to
+        // run fails on its first photo: logged, and the rules answer without it.
         *inputSide = impl->side;
         return impl;
     } catch (const GraphLoadError& e) {
