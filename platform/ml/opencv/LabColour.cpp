@@ -44,39 +44,36 @@ void lab(const cv::Vec3b& bgr, const std::array<double, 256>& linear, double& l,
     b = 200.0 * (fy - fz);
 }
 
-} // namespace
-
-cv::Mat labFloats(const cv::Mat& bgr) {
+// `bgr` (CV_8UC3) as a matrix of `Pixel`s (of `type`), each the Lab of its pixel as `encode` writes it.
+template <typename Pixel, typename Encode> cv::Mat labImage(const cv::Mat& bgr, int type, Encode encode) {
     CV_Assert(bgr.type() == CV_8UC3);
     const auto& linear = linearLevels();
-    cv::Mat out(bgr.size(), CV_32FC3);
+    cv::Mat out(bgr.size(), type);
     for (int y = 0; y < bgr.rows; ++y) {
         const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
-        cv::Vec3f* o = out.ptr<cv::Vec3f>(y);
+        Pixel* o = out.ptr<Pixel>(y);
         for (int x = 0; x < bgr.cols; ++x) {
             double l, a, b;
             lab(in[x], linear, l, a, b);
-            o[x] = cv::Vec3f(static_cast<float>(l), static_cast<float>(a), static_cast<float>(b));
+            o[x] = encode(l, a, b);
         }
     }
     return out;
 }
 
+} // namespace
+
+cv::Mat labFloats(const cv::Mat& bgr) {
+    return labImage<cv::Vec3f>(bgr, CV_32FC3, [](double l, double a, double b) {
+        return cv::Vec3f(static_cast<float>(l), static_cast<float>(a), static_cast<float>(b));
+    });
+}
+
 cv::Mat labBytes(const cv::Mat& bgr) {
-    CV_Assert(bgr.type() == CV_8UC3);
-    const auto& linear = linearLevels();
-    cv::Mat out(bgr.size(), CV_8UC3);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
-        cv::Vec3b* o = out.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < bgr.cols; ++x) {
-            double l, a, b;
-            lab(in[x], linear, l, a, b);
-            o[x] = cv::Vec3b(cv::saturate_cast<uchar>(l * (255.0 / 100.0)),
-                             cv::saturate_cast<uchar>(a + 128.0), cv::saturate_cast<uchar>(b + 128.0));
-        }
-    }
-    return out;
+    return labImage<cv::Vec3b>(bgr, CV_8UC3, [](double l, double a, double b) {
+        return cv::Vec3b(cv::saturate_cast<uchar>(l * (255.0 / 100.0)), cv::saturate_cast<uchar>(a + 128.0),
+                         cv::saturate_cast<uchar>(b + 128.0));
+    });
 }
 
 } // namespace platform::ml::opencv
