@@ -210,10 +210,10 @@ cv::Mat subjectOf(const cv::Mat& labels) {
     return (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
 }
 
-cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations) {
+cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations, int sampleStep) {
     FixedRandomState pinned;
     cv::Mat labels = seeds.clone();
-    grabCut(small, labels, iterations);
+    grabCut(small, labels, iterations, sampleStep);
     return subjectOf(labels);
 }
 

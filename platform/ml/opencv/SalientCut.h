@@ -57,7 +57,8 @@ cv::Mat keepMainRegion(const cv::Mat& subject, const std::vector<cv::Rect>& face
 cv::Mat subjectOf(const cv::Mat& labels);
 
 // GrabCut on `small` from `seeds` (GrabCut's labels), with the random state pinned: the subject (0/255).
-cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations);
+// `sampleStep` as for `grabCut`.
+cv::Mat grabCutSubject(const cv::Mat& small, const cv::Mat& seeds, int iterations, int sampleStep = 1);
 
 // The coarse subject (0/255) cut again in a band around its outline on a copy of `work` whose
 // longer side is `options.bandSide`, finer than the coarse copy: an outline decided on the coarse

@@ -374,14 +374,19 @@ double contrastScale(const cv::Mat& image) {
 }
 
 // The two mixtures' start: k-means of each kind's colours, as OpenCV starts them (the same samples
-// in the same order, drawn from the calling thread's random generator).
-void startMixtures(const cv::Mat& image, const cv::Mat& labels, Mixture& ground, Mixture& subject) {
+// in the same order, drawn from the calling thread's random generator) when `step` is 1; otherwise
+// of every `step`-th colour of each kind.
+void startMixtures(const cv::Mat& image, const cv::Mat& labels, int step, Mixture& ground, Mixture& subject) {
     std::vector<cv::Vec3f> groundSamples, subjectSamples;
+    int groundSeen = 0, subjectSeen = 0;
     for (int y = 0; y < image.rows; ++y) {
         const cv::Vec3b* row = image.ptr<cv::Vec3b>(y);
         const std::uint8_t* label = labels.ptr<std::uint8_t>(y);
-        for (int x = 0; x < image.cols; ++x)
-            (isGround(label[x]) ? groundSamples : subjectSamples).push_back(cv::Vec3f(row[x]));
+        for (int x = 0; x < image.cols; ++x) {
+            const bool ground = isGround(label[x]);
+            int& seen = ground ? groundSeen : subjectSeen;
+            if (seen++ % step == 0) (ground ? groundSamples : subjectSamples).push_back(cv::Vec3f(row[x]));
+        }
     }
     CV_Assert(!groundSamples.empty() && !subjectSamples.empty());
     auto start = [](std::vector<cv::Vec3f>& samples, Mixture& mixture) {
@@ -400,10 +405,10 @@ void startMixtures(const cv::Mat& image, const cv::Mat& labels, Mixture& ground,
 
 } // namespace
 
-void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations) {
+void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleStep) {
     CV_Assert(image.type() == CV_8UC3 && labels.type() == CV_8UC1 && labels.size() == image.size());
     Mixture ground, subject;
-    startMixtures(image, labels, ground, subject);
+    startMixtures(image, labels, std::max(1, sampleStep), ground, subject);
     if (iterations <= 0) return;
 
     const int w = image.cols, h = image.rows;

@@ -15,6 +15,10 @@ namespace platform::ml::salient {
 
 // `labels` (CV_8U, GrabCut's four labels, the size of `image`, CV_8UC3) settled in place by
 // `iterations` rounds. Throws cv::Exception where OpenCV's would (no pixel of one kind).
-void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations);
+//
+// With `sampleStep` above 1 the colour models start from every `sampleStep`-th pixel of each kind (in
+// row order) instead of all of them: the k-means start, a third of a round's time on a photo's
+// working copy, takes that much less, and the answer is no longer OpenCV's to the pixel.
+void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleStep = 1);
 
 } // namespace platform::ml::salient

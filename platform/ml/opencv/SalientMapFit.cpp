@@ -14,12 +14,16 @@ namespace {
 
 // A segmentation network's map fitted to the photo: where it scores at least `kMapSure` (of 255) it
 // is sure subject, at most `kMapGround` sure ground, each `kMapInset` working-copy pixels inside its
-// edge (the map is coarse there); between them GrabCut, `kMapIterations` rounds, settles the outline
-// on the photo's colours.
+// edge (the map is coarse there); between them GrabCut settles the outline on the photo's colours.
 constexpr int kMapSure = 230;
 constexpr int kMapGround = 25;
 constexpr int kMapInset = 2;
-constexpr int kMapIterations = 2;
+constexpr int kRecutIterations = 2;
+// A decisive map's fit: one round, its colour models started from every fourth pixel of each kind.
+// On the real-photo set this gives the same outlines as two rounds from every pixel (mean IoU within
+// 0.001) in a little over half the time.
+constexpr int kDecisiveIterations = 1;
+constexpr int kDecisiveSampleStep = 4;
 // An unsure map's region grows by this share of its longer side each way.
 constexpr double kRegionGrowth = 0.5;
 // Subject weights that `fitMap` reads as probable subject and probable ground.
@@ -28,7 +32,7 @@ constexpr int kMapProbableGround = 96;
 
 } // namespace
 
-cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight) {
+cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight, MapFit fit) {
     // The network read a small copy of the photo stretched to a square: its map is soft and a
     // few photo pixels off along the subject's outline. Its sure parts seed a cut that puts the
     // outline where the photo's colours change.
@@ -41,7 +45,9 @@ cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight) {
         seeds.setTo(cv::GC_PR_FGD, subject);
         seeds.setTo(cv::GC_FGD, sureSubject);
         seeds.setTo(cv::GC_BGD, sureGround);
-        subject = grabCutSubject(work, seeds, kMapIterations);
+        subject = fit == MapFit::Decisive
+                      ? grabCutSubject(work, seeds, kDecisiveIterations, kDecisiveSampleStep)
+                      : grabCutSubject(work, seeds, kRecutIterations);
     }
     smoothOutline(subject);
     return refineSubject(work, subject);
@@ -73,7 +79,7 @@ cv::Mat recutInRegion(const cv::Mat& work, const cv::Mat& rules, const cv::Mat& 
     seeds.setTo(kMapProbableGround, inside);
     seeds.setTo(kMapProbableSubject, inside & (rules >= 128));
     seeds.setTo(255, weight >= kMapSure);
-    return fitMap(work, seeds);
+    return fitMap(work, seeds, MapFit::Recut);
 }
 
 } // namespace platform::ml::salient

@@ -5,9 +5,15 @@
 
 namespace platform::ml::salient {
 
+// How closely `fitMap` settles the outline. A map the network is decisive about is sure of most of its
+// subject and needs one round from a quick start of the colour models; a recut inside an unsure map's
+// region starts from the rules' subject and needs a second round from the full start (a leaf among
+// leaves).
+enum class MapFit { Decisive, Recut };
+
 // The subject (0..255, refined to the photo's edges) of the network's map `weight` (0..255 subject
 // weight, at the working copy's size) on the working copy `work` (BGR).
-cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight);
+cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight, MapFit fit);
 
 // The region (0/255, at the map's size) where a network's map `weight` (0..255 subject weight) places
 // the subject though it is unsure of it as a whole: what it does not call ground and that meets what

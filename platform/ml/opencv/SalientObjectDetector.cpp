@@ -638,7 +638,7 @@ std::optional<GreyMask> opencv::fitMapToPhoto(const SalientObjectOptions& option
         if (work.empty()) return std::nullopt;
         cv::Mat weight;
         cv::resize(subjectWeight(map), weight, work.size(), 0, 0, cv::INTER_LINEAR);
-        cv::Mat subject = fitMap(work, weight);
+        cv::Mat subject = fitMap(work, weight, MapFit::Decisive);
         return maskOf(subject, polarity, outputWidth, outputHeight);
     } catch (const cv::Exception& e) {
         log::warning(std::string("SalientObjectDetector: fitting the network's map failed: ") + e.what());

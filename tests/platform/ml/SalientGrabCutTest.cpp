@@ -1,5 +1,6 @@
 // Our GrabCut against OpenCV's on real photos: the same labels, pixel for pixel, whatever the share
-// of unsure pixels, the number of rounds or the layout of the picture in memory.
+// of unsure pixels, the number of rounds or the layout of the picture in memory; and close to them
+// from its quicker start.
 
 #include "platform/ml/opencv/SalientGrabCut.h"
 
@@ -40,10 +41,10 @@ cv::Mat openCvCut(const cv::Mat& image, const cv::Mat& seeds, int iterations) {
     return labels;
 }
 
-cv::Mat ourCut(const cv::Mat& image, const cv::Mat& seeds, int iterations) {
+cv::Mat ourCut(const cv::Mat& image, const cv::Mat& seeds, int iterations, int sampleStep = 1) {
     cv::theRNG().state = 0x5eed5eedULL;
     cv::Mat labels = seeds.clone();
-    platform::ml::salient::grabCut(image, labels, iterations);
+    platform::ml::salient::grabCut(image, labels, iterations, sampleStep);
     return labels;
 }
 
@@ -95,4 +96,37 @@ TEST(SalientGrabCutTest, APartOfALargerPictureAndEdgeCases) {
     const cv::Mat allGround(part.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
     EXPECT_THROW(openCvCut(part, allGround, 1), cv::Exception);
     EXPECT_THROW(ourCut(part, allGround, 1), cv::Exception);
+}
+
+// Started from every fourth pixel of each kind, the colour models settle nearly the outline OpenCV's
+// start settles where the subject's colours stand apart from the ground's (where they share colours,
+// as on the potted plant among leaves, the two starts may part more: the real-photo tests judge the
+// masks there), and a kind with fewer pixels than the step still counts.
+TEST(SalientGrabCutTest, AQuickStartSettlesNearlyTheSameOutline) {
+    const struct {
+        const char* photo;
+        double share;
+        int band;
+    } cases[] = {{"robin.jpg", 0.6, 12},
+                 {"heldout_motorcycle.jpg", 0.8, 25},
+                 {"squirrel_branch.jpg", 0.4, 8},
+                 {"cat_chelsea.jpg", 0.6, 10},
+                 {"apple.jpg", 0.7, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const cv::Mat photo = subjectPhoto(c.photo, cv::Size(200, 150));
+        ASSERT_FALSE(photo.empty());
+        const cv::Mat seeds = ellipseSeeds(photo.size(), c.share, c.band);
+        const cv::Mat unsure = (seeds == cv::GC_PR_BGD) | (seeds == cv::GC_PR_FGD);
+        const cv::Mat expected = openCvCut(photo, seeds, 1);
+        const cv::Mat quick = ourCut(photo, seeds, 1, 4);
+        EXPECT_LE(cv::countNonZero(expected != quick), 0.02 * cv::countNonZero(unsure));
+    }
+
+    // One sure subject pixel among ground: the subject's model is learnt from it.
+    const cv::Mat photo = subjectPhoto("kite_sky.jpg", cv::Size(80, 60));
+    ASSERT_FALSE(photo.empty());
+    cv::Mat seeds(photo.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    seeds.at<std::uint8_t>(30, 40) = cv::GC_FGD;
+    EXPECT_EQ(cv::countNonZero(ourCut(photo, seeds, 1, 4) != openCvCut(photo, seeds, 1)), 0);
 }
