@@ -17,8 +17,8 @@ namespace platform::ml::salient {
 // `iterations` rounds. Throws cv::Exception where OpenCV's would (no pixel of one kind).
 //
 // With `sampleStep` above 1 the colour models start from every `sampleStep`-th pixel of each kind (in
-// row order) instead of all of them: the k-means start, a third of a round's time on a photo's
-// working copy, takes that much less, and the answer is no longer OpenCV's to the pixel.
+// row order) instead of all of them: the k-means start, over a third of a two-round cut's time on a
+// photo's working copy, takes that much less, and the answer is no longer OpenCV's to the pixel.
 void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleStep = 1);
 
 } // namespace platform::ml::salient

@@ -20,8 +20,8 @@ constexpr int kMapGround = 25;
 constexpr int kMapInset = 2;
 constexpr int kRecutIterations = 2;
 // A decisive map's fit: one round, its colour models started from every fourth pixel of each kind.
-// On the real-photo set this gives the same outlines as two rounds from every pixel (mean IoU within
-// 0.001) in a little over half the time.
+// On the real-photo set its masks are as good as two rounds' from every pixel (no photo worse by more
+// than 0.004 IoU) in about half the time.
 constexpr int kDecisiveIterations = 1;
 constexpr int kDecisiveSampleStep = 4;
 // An unsure map's region grows by this share of its longer side each way.
