@@ -26,33 +26,28 @@ constexpr double kRefineRadius = 0.012;
 constexpr double kRefineEps = 400.0;
 constexpr double kRefineSteepness = 2.0;
 
-// Edge-preserving smoothing of a one-channel 8-bit `src` guided by the 8-bit BGR `guide`
-// (the colour guided filter: per window, `src` as a linear function of the guide's three
-// channels). `eps` is in 8-bit units squared. The result is 8-bit. Written here rather than
-// taken from OpenCV's extra modules: that library pulls in a hundred more shared libraries
-// (image formats the app never reads through it), and loading them slowed every launch.
-cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius, double eps) {
-    const cv::Size window(2 * radius + 1, 2 * radius + 1);
-    auto mean = [&](const cv::Mat& m) {
-        cv::Mat out;
-        cv::boxFilter(m, out, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-        return out;
-    };
-    cv::Mat I[3], p;
-    {
-        cv::Mat g32;
-        guide.convertTo(g32, CV_32F);
-        cv::split(g32, I);
-        src.convertTo(p, CV_32F);
-    }
-    cv::Mat mI[3], mp = mean(p), covIp[3], var[6];
-    for (int c = 0; c < 3; ++c) {
-        mI[c] = mean(I[c]);
-        covIp[c] = mean(I[c].mul(p)) - mI[c].mul(mp);
-    }
-    const int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
-    for (int k = 0; k < 6; ++k)
-        var[k] = mean(I[pairs[k][0]].mul(I[pairs[k][1]])) - mI[pairs[k][0]].mul(mI[pairs[k][1]]);
+cv::Mat windowMean(const cv::Mat& m, int radius) {
+    cv::Mat out;
+    cv::boxFilter(m, out, CV_32F, cv::Size(2 * radius + 1, 2 * radius + 1), cv::Point(-1, -1), true,
+                  cv::BORDER_REFLECT);
+    return out;
+}
+
+// Edge-preserving smoothing of a one-channel 8-bit `src` guided by the guide's photo (the colour
+// guided filter: per window, `src` as a linear function of the guide's three channels). `eps` is in
+// 8-bit units squared. The result is 8-bit. Written here rather than taken from OpenCV's extra
+// modules: that library pulls in a hundred more shared libraries (image formats the app never reads
+// through it), and loading them slowed every launch.
+cv::Mat colourGuidedFilter(const RefineGuide& guide, const cv::Mat& src, double eps) {
+    const int radius = guide.radius;
+    const cv::Mat(&I)[3] = guide.channels;
+    const cv::Mat(&mI)[3] = guide.means;
+    const cv::Mat(&var)[6] = guide.covariances;
+    cv::Mat p;
+    src.convertTo(p, CV_32F);
+    cv::Mat mp = windowMean(p, radius), covIp[3];
+    for (int c = 0; c < 3; ++c)
+        covIp[c] = windowMean(I[c].mul(p), radius) - mI[c].mul(mp);
     cv::Mat a[3], b(src.size(), CV_32F);
     for (auto& m : a)
         m.create(src.size(), CV_32F);
@@ -84,9 +79,9 @@ cv::Mat colourGuidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius,
             }
         }
     });
-    cv::Mat q = mean(b);
+    cv::Mat q = windowMean(b, radius);
     for (int c = 0; c < 3; ++c)
-        q += mean(a[c]).mul(I[c]);
+        q += windowMean(a[c], radius).mul(I[c]);
     cv::Mat out;
     q.convertTo(out, CV_8U);
     return out;
@@ -272,12 +267,28 @@ GreyMask maskOf(cv::Mat& subject, MaskPolarity polarity, int outputWidth, int ou
     return ImageBridge::toMask(subject, polarity).resized(outputWidth, outputHeight);
 }
 
+RefineGuide::RefineGuide(const cv::Mat& work)
+    : size(work.size()),
+      radius(std::max(2, static_cast<int>(std::lround(kRefineRadius * std::max(work.cols, work.rows))))) {
+    cv::Mat g32;
+    work.convertTo(g32, CV_32F);
+    cv::split(g32, channels);
+    for (int c = 0; c < 3; ++c)
+        means[c] = windowMean(channels[c], radius);
+    const int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+    for (int k = 0; k < 6; ++k)
+        covariances[k] = windowMean(channels[pairs[k][0]].mul(channels[pairs[k][1]]), radius) -
+                         means[pairs[k][0]].mul(means[pairs[k][1]]);
+}
+
 cv::Mat refineSubject(const cv::Mat& work, const cv::Mat& coarse) {
+    return refineSubject(RefineGuide(work), coarse);
+}
+
+cv::Mat refineSubject(const RefineGuide& guide, const cv::Mat& coarse) {
     cv::Mat up;
-    cv::resize(coarse, up, work.size(), 0, 0, cv::INTER_LINEAR);
-    const int radius =
-        std::max(2, static_cast<int>(std::lround(kRefineRadius * std::max(work.cols, work.rows))));
-    cv::Mat refined = colourGuidedFilter(work, up, radius, kRefineEps);
+    cv::resize(coarse, up, guide.size, 0, 0, cv::INTER_LINEAR);
+    cv::Mat refined = colourGuidedFilter(guide, up, kRefineEps);
     refined.convertTo(refined, CV_8U, kRefineSteepness, 127.5 * (1.0 - kRefineSteepness));
     return refined;
 }

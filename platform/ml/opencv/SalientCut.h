@@ -75,6 +75,17 @@ cv::Mat recutBand(const cv::Mat& work, const cv::Mat& coarse, const SalientObjec
 // steeper ramp so that the edge stays soft but narrow.
 cv::Mat refineSubject(const cv::Mat& work, const cv::Mat& coarse);
 
+// The photo's share of `refineSubject`, which needs nothing of the subject: the working copy's channels
+// and their means and covariances over the filter's window. Worked out beside a cut, it leaves the
+// refinement only the subject's share.
+struct RefineGuide {
+    explicit RefineGuide(const cv::Mat& work);
+    cv::Size size;
+    int radius;
+    cv::Mat channels[3], means[3], covariances[6];
+};
+cv::Mat refineSubject(const RefineGuide& guide, const cv::Mat& coarse);
+
 // Opens then closes away single-pixel spurs and notches of a subject's outline (0/255).
 void smoothOutline(cv::Mat& subject);
 

@@ -1,9 +1,13 @@
 #include "platform/ml/opencv/SalientGrabCut.h"
 
+#include "platform/ml/opencv/Beside.h"
+
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -19,6 +23,7 @@ namespace {
 constexpr double kGamma = 50;
 constexpr int kComponents = 5;
 constexpr int kMeansRounds = 10;
+static_assert(kComponents <= kMaxClusters);
 
 bool isGround(std::uint8_t label) {
     return label == cv::GC_BGD || label == cv::GC_PR_BGD;
@@ -373,6 +378,195 @@ double contrastScale(const cv::Mat& image) {
     return 1.f / (2 * sum / (4 * image.cols * image.rows - 3 * image.cols - 3 * image.rows + 2));
 }
 
+// Colours split into columns, so that one colour's distance to a centre is computed four colours
+// at a time, each lane with the scalar sum's own operations in its order.
+struct ColourColumns {
+    explicit ColourColumns(const std::vector<cv::Vec3f>& colours)
+        : count(static_cast<int>(colours.size())), padded((count + 3) / 4 * 4), c0(padded), c1(padded),
+          c2(padded) {
+        for (int i = 0; i < count; ++i) {
+            c0[i] = colours[i][0];
+            c1[i] = colours[i][1];
+            c2[i] = colours[i][2];
+        }
+        // The padding repeats the last colour: its distances are computed and never read.
+        for (int i = count; i < padded; ++i) {
+            c0[i] = c0[count - 1];
+            c1[i] = c1[count - 1];
+            c2[i] = c2[count - 1];
+        }
+    }
+
+    // ((0 + d0²) + d1²) + d2² in single precision, as OpenCV's squared distance of three floats.
+    static float distance(const float* a, const float* b) {
+        float d = 0.f, t = a[0] - b[0];
+        d += t * t;
+        t = a[1] - b[1];
+        d += t * t;
+        t = a[2] - b[2];
+        d += t * t;
+        return d;
+    }
+
+    cv::v_float32x4 distances(int i, const float* centre) const {
+        const cv::v_float32x4 t0 = cv::v_load(&c0[i]) - cv::v_setall_f32(centre[0]);
+        const cv::v_float32x4 t1 = cv::v_load(&c1[i]) - cv::v_setall_f32(centre[1]);
+        const cv::v_float32x4 t2 = cv::v_load(&c2[i]) - cv::v_setall_f32(centre[2]);
+        return t0 * t0 + t1 * t1 + t2 * t2;
+    }
+
+    int count, padded;
+    std::vector<float> c0, c1, c2;
+};
+
+// The k-means++ start: the first centre drawn at random, each next one the best of three drawn in
+// proportion to the squared distance from the centres so far.
+void startCentres(const ColourColumns& data, const std::vector<cv::Vec3f>& colours, int clusters,
+                  cv::RNG& rng, float (*centres)[3]) {
+    const int n = data.count;
+    std::vector<float> buffer(3 * static_cast<std::size_t>(data.padded));
+    float* dist = buffer.data();
+    float* best = dist + data.padded;
+    float* trial = best + data.padded;
+    std::vector<int> chosen(clusters);
+    chosen[0] = static_cast<int>(static_cast<unsigned>(rng) % static_cast<unsigned>(n));
+    double total = 0;
+    for (int i = 0; i < data.padded; i += 4)
+        cv::v_store(dist + i, data.distances(i, &colours[chosen[0]][0]));
+    for (int i = 0; i < n; ++i)
+        total += dist[i];
+    for (int k = 1; k < clusters; ++k) {
+        double bestSum = DBL_MAX;
+        int bestCentre = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            double p = static_cast<double>(rng) * total;
+            int ci = 0;
+            for (; ci < n - 1; ++ci) {
+                p -= dist[ci];
+                if (p <= 0) break;
+            }
+            for (int i = 0; i < data.padded; i += 4)
+                cv::v_store(trial + i, cv::v_min(data.distances(i, &colours[ci][0]), cv::v_load(dist + i)));
+            // Eight at a time in single precision, then added up in double: OpenCV's order.
+            double sum = 0;
+            int i = 0;
+            for (; i + 7 < n; i += 8)
+                sum += trial[i] + trial[i + 1] + trial[i + 2] + trial[i + 3] + trial[i + 4] + trial[i + 5] +
+                       trial[i + 6] + trial[i + 7];
+            for (; i < n; ++i)
+                sum += trial[i];
+            if (sum < bestSum) {
+                bestSum = sum;
+                bestCentre = ci;
+                std::swap(best, trial);
+            }
+        }
+        if (bestCentre < 0)
+            CV_Error(cv::Error::StsNoConv, "k-means: no centre to take (huge or NaN colours)");
+        chosen[k] = bestCentre;
+        total = bestSum;
+        std::swap(dist, best);
+    }
+    for (int k = 0; k < clusters; ++k)
+        for (int j = 0; j < 3; ++j)
+            centres[k][j] = colours[chosen[k]][j];
+}
+
+} // namespace
+
+std::vector<int> clusterColours(const std::vector<cv::Vec3f>& colours, int clusters, int rounds,
+                                cv::RNG& rng) {
+    CV_Assert(clusters > 0 && clusters <= kMaxClusters && static_cast<int>(colours.size()) >= clusters);
+    const ColourColumns data(colours);
+    const int n = data.count;
+    if (clusters == 1) rounds = 2;
+    rounds = std::clamp(rounds, 2, 100);
+    const double settled = static_cast<double>(FLT_EPSILON) * FLT_EPSILON;
+    float centres[kMaxClusters][3], previous[kMaxClusters][3];
+    int counts[kMaxClusters];
+    std::vector<int> labels(data.padded, 0);
+    for (int round = 0;;) {
+        double shift = round == 0 ? DBL_MAX : 0.0;
+        if (round == 0) {
+            startCentres(data, colours, clusters, rng, centres);
+        } else {
+            std::copy(&centres[0][0], &centres[0][0] + 3 * kMaxClusters, &previous[0][0]);
+            for (int k = 0; k < clusters; ++k) {
+                centres[k][0] = centres[k][1] = centres[k][2] = 0;
+                counts[k] = 0;
+            }
+            // Summed in single precision in the colours' order. Neighbouring colours mostly share a
+            // cluster: its sums stay in registers along the run, not written and read back per colour.
+            int current = labels[0], run = 0;
+            float s0 = 0, s1 = 0, s2 = 0;
+            for (int i = 0; i < n; ++i) {
+                if (labels[i] != current) {
+                    centres[current][0] = s0, centres[current][1] = s1, centres[current][2] = s2;
+                    counts[current] += run;
+                    current = labels[i], run = 0;
+                    s0 = centres[current][0], s1 = centres[current][1], s2 = centres[current][2];
+                }
+                s0 += data.c0[i], s1 += data.c1[i], s2 += data.c2[i];
+                ++run;
+            }
+            centres[current][0] = s0, centres[current][1] = s1, centres[current][2] = s2;
+            counts[current] += run;
+            for (int k = 0; k < clusters; ++k) {
+                if (counts[k] != 0) continue;
+                // An empty cluster takes the colour farthest from the centre of the largest one.
+                int largest = 0;
+                for (int k1 = 1; k1 < clusters; ++k1)
+                    if (counts[largest] < counts[k1]) largest = k1;
+                float mean[3];
+                const float scale = 1.f / counts[largest];
+                for (int j = 0; j < 3; ++j)
+                    mean[j] = centres[largest][j] * scale;
+                double farthest = 0;
+                int far = -1;
+                for (int i = 0; i < n; ++i) {
+                    if (labels[i] != largest) continue;
+                    const double d = ColourColumns::distance(&colours[i][0], mean);
+                    if (farthest <= d) farthest = d, far = i;
+                }
+                --counts[largest];
+                ++counts[k];
+                labels[far] = k;
+                for (int j = 0; j < 3; ++j) {
+                    centres[largest][j] -= colours[far][j];
+                    centres[k][j] += colours[far][j];
+                }
+            }
+            for (int k = 0; k < clusters; ++k) {
+                const float scale = 1.f / counts[k];
+                double d = 0;
+                for (int j = 0; j < 3; ++j) {
+                    centres[k][j] *= scale;
+                    const double t = centres[k][j] - previous[k][j];
+                    d += t * t;
+                }
+                shift = std::max(shift, d);
+            }
+        }
+        // The last round's centres keep the labels they were computed from.
+        if (++round == rounds || shift <= settled) break;
+        for (int i = 0; i < data.padded; i += 4) {
+            cv::v_float32x4 nearest = data.distances(i, centres[0]);
+            cv::v_int32x4 label = cv::v_setzero_s32();
+            for (int k = 1; k < clusters; ++k) {
+                const cv::v_float32x4 d = data.distances(i, centres[k]);
+                const cv::v_float32x4 closer = d < nearest;
+                nearest = cv::v_select(closer, d, nearest);
+                label = cv::v_select(cv::v_reinterpret_as_s32(closer), cv::v_setall_s32(k), label);
+            }
+            cv::v_store(&labels[i], label);
+        }
+    }
+    labels.resize(n);
+    return labels;
+}
+
+namespace {
+
 // The two mixtures' start: k-means of each kind's colours, as OpenCV starts them (the same samples
 // in the same order, drawn from the calling thread's random generator) when `step` is 1; otherwise
 // of every `step`-th colour of each kind.
@@ -389,14 +583,12 @@ void startMixtures(const cv::Mat& image, const cv::Mat& labels, int step, Mixtur
         }
     }
     CV_Assert(!groundSamples.empty() && !subjectSamples.empty());
-    auto start = [](std::vector<cv::Vec3f>& samples, Mixture& mixture) {
-        cv::Mat clusters;
-        const cv::Mat data(static_cast<int>(samples.size()), 3, CV_32FC1, &samples[0][0]);
-        cv::kmeans(data, std::min(kComponents, static_cast<int>(samples.size())), clusters,
-                   cv::TermCriteria(cv::TermCriteria::COUNT, kMeansRounds, 0.0), 0, cv::KMEANS_PP_CENTERS);
+    auto start = [](const std::vector<cv::Vec3f>& samples, Mixture& mixture) {
+        const std::vector<int> clusters = clusterColours(
+            samples, std::min(kComponents, static_cast<int>(samples.size())), kMeansRounds, cv::theRNG());
         mixture.startLearning();
         for (std::size_t i = 0; i < samples.size(); ++i)
-            mixture.add(clusters.at<int>(static_cast<int>(i), 0), cv::Vec3d(samples[i]));
+            mixture.add(clusters[i], cv::Vec3d(samples[i]));
         mixture.endLearning();
     };
     start(groundSamples, ground);
@@ -408,8 +600,10 @@ void startMixtures(const cv::Mat& image, const cv::Mat& labels, int step, Mixtur
 void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleStep) {
     CV_Assert(image.type() == CV_8UC3 && labels.type() == CV_8UC1 && labels.size() == image.size());
     Mixture ground, subject;
-    startMixtures(image, labels, std::max(1, sampleStep), ground, subject);
-    if (iterations <= 0) return;
+    if (iterations <= 0) {
+        startMixtures(image, labels, std::max(1, sampleStep), ground, subject);
+        return;
+    }
 
     const int w = image.cols, h = image.rows;
     // The unsure pixels are the graph's vertices, numbered in row order; the rest stay as they are.
@@ -425,35 +619,41 @@ void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleSt
             }
     }
 
-    // The links between 8-neighbours that touch an unsure pixel, as OpenCV weighs them.
-    const double beta = contrastScale(image);
-    const double diagonal = kGamma / std::sqrt(2.0f);
+    // The links between 8-neighbours that touch an unsure pixel, as OpenCV weighs them: worked out
+    // beside the colour models' start, which draws from this thread's random generator.
     struct Link {
         int to;       // the vertex of an unsure neighbour, or -1
         bool subject; // a sure neighbour's kind
         double weight;
     };
     std::vector<Link> links;
-    links.reserve(unsure.size() * 8);
     std::vector<int> firstLink(unsure.size() + 1, 0);
-    for (std::size_t v = 0; v < unsure.size(); ++v) {
-        firstLink[v] = static_cast<int>(links.size());
-        const cv::Point p = unsure[v];
-        const cv::Vec3b colour = image.at<cv::Vec3b>(p);
-        // Each pair once: towards the neighbours before it in row order (left, up-left, up, up-right)
-        // and towards sure neighbours after it; unsure ones after it add the pair themselves.
-        const cv::Point around[8] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-        for (int k = 0; k < 8; ++k) {
-            const cv::Point q = p + around[k];
-            if (q.x < 0 || q.y < 0 || q.x >= w || q.y >= h) continue;
-            const int to = index.at<int>(q);
-            if (k >= 4 && to >= 0) continue;
-            const double gamma = (around[k].x != 0 && around[k].y != 0) ? diagonal : kGamma;
-            const double weight = gamma * std::exp(-beta * squared(colour, image.at<cv::Vec3b>(q)));
-            links.push_back({to, !isGround(labels.at<std::uint8_t>(q)), weight});
+    opencv::Beside linking([&] {
+        const double beta = contrastScale(image);
+        const double diagonal = kGamma / std::sqrt(2.0f);
+        links.reserve(unsure.size() * 8);
+        for (std::size_t v = 0; v < unsure.size(); ++v) {
+            firstLink[v] = static_cast<int>(links.size());
+            const cv::Point p = unsure[v];
+            const cv::Vec3b colour = image.at<cv::Vec3b>(p);
+            // Each pair once: towards the neighbours before it in row order (left, up-left, up, up-right)
+            // and towards sure neighbours after it; unsure ones after it add the pair themselves.
+            const cv::Point around[8] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1},
+                                         {1, 0},  {1, 1},   {0, 1},  {-1, 1}};
+            for (int k = 0; k < 8; ++k) {
+                const cv::Point q = p + around[k];
+                if (q.x < 0 || q.y < 0 || q.x >= w || q.y >= h) continue;
+                const int to = index.at<int>(q);
+                if (k >= 4 && to >= 0) continue;
+                const double gamma = (around[k].x != 0 && around[k].y != 0) ? diagonal : kGamma;
+                const double weight = gamma * std::exp(-beta * squared(colour, image.at<cv::Vec3b>(q)));
+                links.push_back({to, !isGround(labels.at<std::uint8_t>(q)), weight});
+            }
         }
-    }
-    firstLink[unsure.size()] = static_cast<int>(links.size());
+        firstLink[unsure.size()] = static_cast<int>(links.size());
+    });
+    startMixtures(image, labels, std::max(1, sampleStep), ground, subject);
+    linking.join();
 
     cv::Mat components(image.size(), CV_32S);
     for (int round = 0; round < iterations; ++round) {

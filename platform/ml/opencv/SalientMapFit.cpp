@@ -1,11 +1,13 @@
 #include "platform/ml/opencv/SalientMapFit.h"
 
+#include "platform/ml/opencv/Beside.h"
 #include "platform/ml/opencv/SalientCut.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace platform::ml::salient {
@@ -35,7 +37,10 @@ constexpr int kMapProbableGround = 96;
 cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight, MapFit fit) {
     // The network read a small copy of the photo stretched to a square: its map is soft and a
     // few photo pixels off along the subject's outline. Its sure parts seed a cut that puts the
-    // outline where the photo's colours change.
+    // outline where the photo's colours change. The refinement's share of the photo is worked out
+    // beside the cut, which keeps one core busy for most of its time.
+    std::optional<RefineGuide> guide;
+    opencv::Beside guiding([&] { guide.emplace(work); });
     cv::Mat subject = weight >= 128;
     cv::Mat sureSubject = weight >= kMapSure, sureGround = weight <= kMapGround;
     cv::erode(sureSubject, sureSubject, cv::Mat(), cv::Point(-1, -1), kMapInset);
@@ -50,7 +55,8 @@ cv::Mat fitMap(const cv::Mat& work, const cv::Mat& weight, MapFit fit) {
                       : grabCutSubject(work, seeds, kRecutIterations);
     }
     smoothOutline(subject);
-    return refineSubject(work, subject);
+    guiding.join();
+    return refineSubject(*guide, subject);
 }
 
 cv::Mat mapRegion(const cv::Mat& weight) {

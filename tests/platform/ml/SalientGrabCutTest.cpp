@@ -130,3 +130,54 @@ TEST(SalientGrabCutTest, AQuickStartSettlesNearlyTheSameOutline) {
     seeds.at<std::uint8_t>(30, 40) = cv::GC_FGD;
     EXPECT_EQ(cv::countNonZero(ourCut(photo, seeds, 1, 4) != openCvCut(photo, seeds, 1)), 0);
 }
+
+// The colour models' k-means start gives cv::kmeans's labels from the same random draws: on a photo's
+// colours of either size the cuts start from, on colours so few that clusters come out empty and
+// take the farthest colour, with a single cluster, and with as many colours as clusters.
+TEST(SalientGrabCutTest, ColourClustersAreOpenCvsKMeans) {
+    auto colours = [](const cv::Mat& image) {
+        std::vector<cv::Vec3f> out;
+        for (int y = 0; y < image.rows; ++y)
+            for (int x = 0; x < image.cols; ++x)
+                out.emplace_back(image.at<cv::Vec3b>(y, x));
+        return out;
+    };
+    auto openCvClusters = [](std::vector<cv::Vec3f> samples, int k, std::uint64_t seed) {
+        cv::theRNG().state = seed;
+        cv::Mat labels;
+        cv::kmeans(cv::Mat(static_cast<int>(samples.size()), 3, CV_32F, &samples[0][0]), k, labels,
+                   cv::TermCriteria(cv::TermCriteria::COUNT, 10, 0.0), 0, cv::KMEANS_PP_CENTERS);
+        return std::vector<int>(labels.begin<int>(), labels.end<int>());
+    };
+    auto ourClusters = [](const std::vector<cv::Vec3f>& samples, int k, std::uint64_t seed) {
+        cv::RNG rng(seed);
+        return platform::ml::salient::clusterColours(samples, k, 10, rng);
+    };
+
+    const cv::Mat robin = subjectPhoto("robin.jpg", cv::Size(200, 150));
+    const cv::Mat plant = subjectPhoto("plant_desk.jpg", cv::Size(97, 61));
+    ASSERT_FALSE(robin.empty());
+    ASSERT_FALSE(plant.empty());
+    // Three colours, each many times over, split five ways.
+    std::vector<cv::Vec3f> few;
+    for (int i = 0; i < 301; ++i)
+        few.emplace_back(i % 3 == 0   ? cv::Vec3f(10, 200, 30)
+                         : i % 3 == 1 ? cv::Vec3f(250, 0, 0)
+                                      : cv::Vec3f(0, 0, 5));
+    const std::vector<cv::Vec3f> robinColours = colours(robin);
+    const std::vector<cv::Vec3f> five(robinColours.begin(), robinColours.begin() + 5);
+    const struct {
+        const char* what;
+        std::vector<cv::Vec3f> samples;
+        int k;
+    } cases[] = {{"robin", robinColours, 5},
+                 {"plant", colours(plant), 5},
+                 {"three colours", few, 5},
+                 {"one cluster", colours(plant), 1},
+                 {"as many as clusters", five, 5}};
+    for (const auto& c : cases)
+        for (const std::uint64_t seed : {0x5eed5eedULL, 42ULL, 0xffffffffULL}) {
+            SCOPED_TRACE(std::string(c.what) + " seed " + std::to_string(seed));
+            EXPECT_EQ(ourClusters(c.samples, c.k, seed), openCvClusters(c.samples, c.k, seed));
+        }
+}
