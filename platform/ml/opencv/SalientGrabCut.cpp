@@ -549,14 +549,27 @@ std::vector<int> clusterColours(const std::vector<cv::Vec3f>& colours, int clust
         }
         // The last round's centres keep the labels they were computed from.
         if (++round == rounds || shift <= settled) break;
+        cv::v_float32x4 centre[kMaxClusters][3];
+        cv::v_int32x4 cluster[kMaxClusters];
+        for (int k = 0; k < clusters; ++k) {
+            for (int j = 0; j < 3; ++j)
+                centre[k][j] = cv::v_setall_f32(centres[k][j]);
+            cluster[k] = cv::v_setall_s32(k);
+        }
         for (int i = 0; i < data.padded; i += 4) {
-            cv::v_float32x4 nearest = data.distances(i, centres[0]);
-            cv::v_int32x4 label = cv::v_setzero_s32();
+            const cv::v_float32x4 x0 = cv::v_load(&data.c0[i]), x1 = cv::v_load(&data.c1[i]),
+                                  x2 = cv::v_load(&data.c2[i]);
+            auto distance = [&](int k) {
+                const cv::v_float32x4 t0 = x0 - centre[k][0], t1 = x1 - centre[k][1], t2 = x2 - centre[k][2];
+                return t0 * t0 + t1 * t1 + t2 * t2;
+            };
+            cv::v_float32x4 nearest = distance(0);
+            cv::v_int32x4 label = cluster[0];
             for (int k = 1; k < clusters; ++k) {
-                const cv::v_float32x4 d = data.distances(i, centres[k]);
+                const cv::v_float32x4 d = distance(k);
                 const cv::v_float32x4 closer = d < nearest;
                 nearest = cv::v_select(closer, d, nearest);
-                label = cv::v_select(cv::v_reinterpret_as_s32(closer), cv::v_setall_s32(k), label);
+                label = cv::v_select(cv::v_reinterpret_as_s32(closer), cluster[k], label);
             }
             cv::v_store(&labels[i], label);
         }
