@@ -45,7 +45,7 @@ public:
         const double mult = d0 * (d0 * inv[0][0] + d1 * inv[1][0] + d2 * inv[2][0]) +
                             d1 * (d0 * inv[0][1] + d1 * inv[1][1] + d2 * inv[2][1]) +
                             d2 * (d0 * inv[0][2] + d1 * inv[1][2] + d2 * inv[2][2]);
-        return 1.0f / std::sqrt(m_determinant[ci]) * std::exp(-0.5f * mult);
+        return m_scale[ci] * std::exp(-0.5f * mult);
     }
 
     double density(const cv::Vec3d& colour) const {
@@ -120,8 +120,9 @@ private:
             det = c[0] * (c[4] * c[8] - c[5] * c[7]) - c[1] * (c[3] * c[8] - c[5] * c[6]) +
                   c[2] * (c[3] * c[7] - c[4] * c[6]);
         }
-        m_determinant[ci] = det;
         CV_Assert(det > std::numeric_limits<double>::epsilon());
+        // The density's factor, worked out once rather than for every pixel: the same number.
+        m_scale[ci] = 1.0f / std::sqrt(det);
         const double inv = 1.0 / det;
         auto& r = m_inverse[ci];
         r[0][0] = (c[4] * c[8] - c[5] * c[7]) * inv;
@@ -139,7 +140,7 @@ private:
     double m_mean[kComponents][3] = {};
     double m_cov[kComponents][9] = {};
     double m_inverse[kComponents][3][3] = {};
-    double m_determinant[kComponents] = {};
+    double m_scale[kComponents] = {};
     double m_sums[kComponents][3] = {};
     double m_products[kComponents][3][3] = {};
     int m_counts[kComponents] = {};
