@@ -23,6 +23,8 @@ namespace {
 constexpr double kGamma = 50;
 constexpr int kComponents = 5;
 constexpr int kMeansRounds = 10;
+// Unsure pixels whose costs one task works out.
+constexpr int kCostBatch = 4096;
 static_assert(kComponents <= kMaxClusters);
 
 bool isGround(std::uint8_t label) {
@@ -670,6 +672,7 @@ void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleSt
     linking.join();
 
     cv::Mat components(image.size(), CV_32S);
+    std::vector<double> groundCost(unsure.size()), subjectCost(unsure.size());
     for (int round = 0; round < iterations; ++round) {
         // Each pixel's component in its kind's mixture; the mixtures learnt again from them.
         cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
@@ -696,11 +699,18 @@ void grabCut(const cv::Mat& image, cv::Mat& labels, int iterations, int sampleSt
 
         // The graph of the unsure pixels: a sure neighbour's link joins the pixel's terminal link
         // (cut when the pixel takes the other kind).
+        // Each pixel's cost of either kind (ten densities and two logarithms) on every core first.
+        const int count = static_cast<int>(unsure.size());
+        cv::parallel_for_(cv::Range(0, (count + kCostBatch - 1) / kCostBatch), [&](const cv::Range& batches) {
+            for (int v = batches.start * kCostBatch; v < std::min(count, batches.end * kCostBatch); ++v) {
+                const cv::Vec3d colour(image.at<cv::Vec3b>(unsure[v]));
+                groundCost[v] = -std::log(ground.density(colour));
+                subjectCost[v] = -std::log(subject.density(colour));
+            }
+        });
         Graph graph(static_cast<int>(unsure.size()), static_cast<int>(links.size()));
         for (std::size_t v = 0; v < unsure.size(); ++v) {
-            const cv::Vec3d colour(image.at<cv::Vec3b>(unsure[v]));
-            graph.addTerminalWeights(static_cast<int>(v), -std::log(ground.density(colour)),
-                                     -std::log(subject.density(colour)));
+            graph.addTerminalWeights(static_cast<int>(v), groundCost[v], subjectCost[v]);
             for (int l = firstLink[v]; l < firstLink[v + 1]; ++l) {
                 const Link& link = links[l];
                 if (link.to >= 0)
