@@ -2,10 +2,12 @@
 // Work run on a thread of its own beside the caller's, for a stage whose parts need nothing of each
 // other while one of them keeps a single core busy (a graph cut is one thread's work): the other
 // core takes the rest meanwhile. The thread is joined at the latest when the object ends; `join`
-// throws again what the work threw.
+// throws again what the work threw. Where no thread can be had, the work is done at once on the
+// caller's.
 
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -13,14 +15,13 @@ namespace platform::ml::opencv {
 
 class Beside {
 public:
-    explicit Beside(std::function<void()> work)
-        : m_thread([this, work = std::move(work)] {
-              try {
-                  work();
-              } catch (...) {
-                  m_failure = std::current_exception();
-              }
-          }) {}
+    explicit Beside(std::function<void()> work) : m_work(std::move(work)) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            run();
+        }
+    }
     ~Beside() {
         if (m_thread.joinable()) m_thread.join();
     }
@@ -34,7 +35,16 @@ public:
     }
 
 private:
-    std::exception_ptr m_failure; // before the thread, which may set it as soon as it starts
+    void run() {
+        try {
+            m_work();
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+
+    std::function<void()> m_work;
+    std::exception_ptr m_failure;
     std::thread m_thread;
 };
 

@@ -1,8 +1,9 @@
 // Our GrabCut against OpenCV's on real photos: the same labels, pixel for pixel, whatever the share
-// of unsure pixels, the number of rounds or the layout of the picture in memory; and close to them
-// from its quicker start.
+// of unsure pixels, the number of rounds or the layout of the picture in memory; close to them from
+// its quicker start; its k-means against OpenCV's; and the work it runs beside the caller's.
 
 #include "platform/ml/opencv/SalientGrabCut.h"
+#include "platform/ml/opencv/Beside.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -180,4 +181,24 @@ TEST(SalientGrabCutTest, ColourClustersAreOpenCvsKMeans) {
             SCOPED_TRACE(std::string(c.what) + " seed " + std::to_string(seed));
             EXPECT_EQ(ourClusters(c.samples, c.k, seed), openCvClusters(c.samples, c.k, seed));
         }
+}
+
+// Work beside the caller's: its answer is there after `join`, what it threw is thrown by `join`, and
+// an object that ends unjoined (the caller's own step threw first) still waits for it.
+TEST(SalientGrabCutTest, WorkBesideIsJoinedAndItsFailureThrownAgain) {
+    int answer = 0;
+    platform::ml::opencv::Beside adding([&] { answer = 6 * 7; });
+    adding.join();
+    EXPECT_EQ(answer, 42);
+
+    platform::ml::opencv::Beside failing(
+        [] { throw cv::Exception(cv::Error::StsError, "beside", "", "", 0); });
+    EXPECT_THROW(failing.join(), cv::Exception);
+    EXPECT_NO_THROW(failing.join()); // thrown once
+
+    bool done = false;
+    {
+        platform::ml::opencv::Beside unjoined([&] { done = true; });
+    }
+    EXPECT_TRUE(done);
 }
