@@ -489,6 +489,47 @@ BENCHMARK(BM_PersonForwardThreads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The salient-object network's first forward pass after loading, as the user's first mask after launch
+// meets it (the tensors' memory is made resident by that run), against a forward pass of the same
+// loaded network on the same photo.
+void salientForward(benchmark::State& state, bool first) {
+    SegmentationModel::Options options;
+    options.runner = SegmentationRunner::Xnnpack;
+    std::string error;
+    auto model = SegmentationModel::load("u2netp", {}, options, &error);
+    auto photo = subject2048x1536(kObjectPhotos[0]);
+    if (!model || !photo) {
+        state.SkipWithError(("no salient-object network on XNNPACK: " + error).c_str());
+        return;
+    }
+    model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            model.reset();
+            model = SegmentationModel::load("u2netp", {}, options, &error);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(model->predictAtModelSize(*photo, MaskPolarity::SubjectDark));
+    }
+}
+void BM_SalientFirstForward(benchmark::State& state) {
+    salientForward(state, true);
+}
+BENCHMARK(BM_SalientFirstForward)
+    ->Name("salient_first_forward_2048x1536/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+void BM_SalientWarmForward(benchmark::State& state) {
+    salientForward(state, false);
+}
+BENCHMARK(BM_SalientWarmForward)
+    ->Name("salient_first_forward_2048x1536/peer-warm")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

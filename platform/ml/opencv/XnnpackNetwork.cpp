@@ -188,10 +188,14 @@ public:
         if (m.arenaBytes > kMaxArenaBytes) buildFail("the graph's tensors need too much memory");
         m.arenaBytes = std::max<std::size_t>(m.arenaBytes, 64);
         // Zeroed pages of the system's own, made resident only as the first run writes them: a
-        // network loaded ahead of its first use holds no memory for its tensors until then.
+        // network loaded ahead of its first use holds no memory for its tensors until then. Large
+        // pages where the system has them: in 4 KB pages, making the tensors resident doubled the
+        // first run's time (the user's first mask after launch), in large ones it adds a few per cent.
+        // Only advice: a system without them runs as before.
         void* pages = mmap(nullptr, m.arenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) buildFail("out of memory");
         m.arena = static_cast<float*>(pages);
+        madvise(pages, m.arenaBytes, MADV_HUGEPAGE);
         createOperators();
     }
 
