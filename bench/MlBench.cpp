@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sched.h>
 #include <sstream>
 
@@ -414,23 +415,37 @@ BENCHMARK(BM_ObjectMaskSalientForward)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// The same network's bare forward pass on the runner the app loads it on (XNNPACK), on a photo's input.
-void BM_ObjectMaskSalientRunnerForward(benchmark::State& state) {
+// The salient-object network on the runner the app loads it on (XNNPACK), or nothing (the case then
+// skipped with the reason).
+std::shared_ptr<SegmentationModel> salientOnXnnpack(benchmark::State& state) {
     SegmentationModel::Options options;
     options.runner = SegmentationRunner::Xnnpack;
     std::string error;
     auto model = SegmentationModel::load("u2netp", {}, options, &error);
+    if (!model) state.SkipWithError(("no salient-object network on XNNPACK: " + error).c_str());
+    return model;
+}
+
+// XNNPACK's threads: one per core this process may run on.
+void reportRunnerThreads(benchmark::State& state) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    state.counters["threads"] = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+}
+
+// The same network's bare forward pass on the runner the app loads it on (XNNPACK), on a photo's input.
+void BM_ObjectMaskSalientRunnerForward(benchmark::State& state) {
+    auto model = salientOnXnnpack(state);
     auto photo = subject2048x1536(kObjectPhotos[0]);
-    if (!model || !photo) {
-        state.SkipWithError(("no salient-object network on XNNPACK: " + error).c_str());
+    if (!model) return;
+    if (!photo) {
+        state.SkipWithError("no photo");
         return;
     }
     model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
     for (auto _ : state)
         model->forwardAgain();
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    state.counters["threads"] = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    reportRunnerThreads(state);
 }
 BENCHMARK(BM_ObjectMaskSalientRunnerForward)
     ->Name("object_mask_2048x1536/peer-salient-xnnpack-forward")
@@ -493,25 +508,25 @@ BENCHMARK(BM_PersonForwardThreads)
 // meets it (the tensors' memory is made resident by that run), against a forward pass of the same
 // loaded network on the same photo.
 void salientForward(benchmark::State& state, bool first) {
-    SegmentationModel::Options options;
-    options.runner = SegmentationRunner::Xnnpack;
-    std::string error;
-    auto model = SegmentationModel::load("u2netp", {}, options, &error);
+    auto model = salientOnXnnpack(state);
     auto photo = subject2048x1536(kObjectPhotos[0]);
-    if (!model || !photo) {
-        state.SkipWithError(("no salient-object network on XNNPACK: " + error).c_str());
+    if (!model) return;
+    if (!photo) {
+        state.SkipWithError("no photo");
         return;
     }
     model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();
-            model.reset();
-            model = SegmentationModel::load("u2netp", {}, options, &error);
+            model.reset(); // its tensors' memory given back before the next is loaded
+            model = salientOnXnnpack(state);
             state.ResumeTiming();
+            if (!model) break;
         }
         benchmark::DoNotOptimize(model->predictAtModelSize(*photo, MaskPolarity::SubjectDark));
     }
+    reportRunnerThreads(state);
 }
 void BM_SalientFirstForward(benchmark::State& state) {
     salientForward(state, true);
