@@ -587,6 +587,17 @@ std::optional<GreyMask> opencv::trimToObject(const GreyMask& ruled, const GreyMa
         const int slack =
             std::max(1, static_cast<int>(std::lround(kObjectMargin * std::max(box.width, box.height))));
         cv::Mat ground = rules & ~trimToBox(rules, kept, box, slack);
+        // The rules' subject at its own size runs up to a pixel of the small size past the ground
+        // read here (a pixel less than half covered reads as empty), and the fade drawn from the
+        // ground ends at its pixels' centres: the ground reaches a pixel further wherever the cut
+        // keeps nothing, or a sliver of it stays in colour along its outline (a line down the photo
+        // at the box's edge). Beside the cut's subject the fade is as before, and the rules' other
+        // parts the cut misses are apart from the ground by a pixel at least.
+        if (cv::countNonZero(ground) > 0) {
+            cv::Mat grown;
+            cv::dilate(ground, grown, cv::Mat());
+            ground = grown & ~kept;
+        }
         if (sureSubject && !sureSubject->empty()) {
             cv::Mat sure;
             cv::resize(subjectWeight(*sureSubject), sure, kept.size(), 0, 0, cv::INTER_LINEAR);

@@ -245,6 +245,46 @@ TEST(SalientObjectDetectorTest, ANetworksMapIsFittedToThePhotosOutline) {
     EXPECT_LT(wrong, 200 * 200 / 100) << "pixels on the wrong side of the disc's outline";
 }
 
+// The rules' subject running out of a large box (the bokeh between a trunk and the box's edge) is
+// trimmed away whole, its outline too, while the object the box's cut keeps (a bird on the trunk's
+// edge) and a part of the rules' subject the cut misses inside the box (its tail) stay. The cut is
+// small and the rules' subject large, their pixels out of line: a strip's edge inside a pixel of the
+// cut's size once stayed in colour, a line down the photo at the box's edge.
+TEST(SalientObjectDetectorTest, TrimmingToABoxTakesAwayTheGroundsOutlineToo) {
+    const auto* functions = MlModule::functions();
+    ASSERT_TRUE(functions);
+    const int w = 1000, h = 560, cw = 200, ch = 112;
+    std::vector<std::uint8_t> rules(std::size_t(w) * h, 0);
+    auto paint = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                rules[std::size_t(y) * w + x] = 255;
+    };
+    paint(302, 0, 547, h);     // the strip of ground, to the box's edge (0.5475 of the width)
+    paint(547, 200, 620, 300); // the bird, past the strip
+    paint(620, 240, 690, 252); // its tail, apart from the cut and from the strip
+    const GreyMask ruled(w, h, std::move(rules), MaskPolarity::SubjectLight);
+    std::vector<std::uint8_t> bird(std::size_t(cw) * ch, 0); // the bird at the cut's size
+    for (int y = 40; y < 60; ++y)
+        for (int x = 109; x < 124; ++x)
+            bird[std::size_t(y) * cw + x] = 255;
+    const GreyMask cut(cw, ch, std::move(bird), MaskPolarity::SubjectLight);
+    ObjectDetection box;
+    box.left = 0, box.top = 0, box.right = 0.5475, box.bottom = 1, box.score = 0.6;
+    auto trimmed = functions->trimToObject(ruled, cut, box, nullptr);
+    ASSERT_TRUE(trimmed);
+    int strayColumns = 0; // columns of the strip's part of the photo with any colour left in them
+    for (int x = 250; x < 547; ++x) {
+        int coloured = 0;
+        for (int y = 320; y < h; ++y)
+            coloured += trimmed->at(x, y) >= 32;
+        strayColumns += coloured > 0;
+    }
+    EXPECT_EQ(strayColumns, 0);
+    EXPECT_GT(trimmed->mean(560, 210, 50, 80), 250) << "the bird";
+    EXPECT_GT(trimmed->mean(640, 242, 40, 8), 250) << "its tail";
+}
+
 TEST(PersonSegmenterTest, PortraitPersonAndMissingImage) {
     PersonSegmenter segmenter;
     std::vector<std::string> logged;
