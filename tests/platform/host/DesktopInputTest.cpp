@@ -428,10 +428,11 @@ TEST_F(DesktopInputTest, EscFindsACloseInTheScreensViewOrItsStacksBar) {
     }
 }
 
-// Esc answers an alert with its cancel button, Return with its preferred one; an alert with one
-// button takes either key on it; the screen under the alert is never reached.
+// Esc answers an alert with its cancel button (or a plain one that says Cancel, beside a destructive
+// one), Return with its preferred one; an alert with one button takes either key on it; the screen
+// under the alert is never reached.
 TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyButton) {
-    enum Actions { OkOnly, OkAndCancel, OkPreferredAndCancel, TwoPlain };
+    enum Actions { OkOnly, OkAndCancel, OkPreferredAndCancel, TwoPlain, PlainCancelAndDiscard };
     const struct {
         const char* name;
         Actions actions;
@@ -441,6 +442,7 @@ TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyBu
         {"Esc on Ok and Cancel", OkAndCancel, DesktopKey::Escape, "Cancel"},
         {"Esc on Ok alone", OkOnly, DesktopKey::Escape, "Ok"},
         {"Esc on two buttons, none a cancel", TwoPlain, DesktopKey::Escape, nullptr},
+        {"Esc on a plain Cancel beside Discard", PlainCancelAndDiscard, DesktopKey::Escape, "Cancel"},
         {"Return on Ok alone", OkOnly, DesktopKey::Return, "Ok"},
         {"Return on a preferred Ok and Cancel", OkPreferredAndCancel, DesktopKey::Return, "Ok"},
         {"Return on Ok and Cancel, none preferred", OkAndCancel, DesktopKey::Return, nullptr},
@@ -463,6 +465,10 @@ TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyBu
         if (c.actions == OkAndCancel || c.actions == OkPreferredAndCancel)
             add("Cancel", AlertActionStyle::Cancel);
         if (c.actions == TwoPlain) add("Later", AlertActionStyle::Default);
+        if (c.actions == PlainCancelAndDiscard) {
+            add("Cancel", AlertActionStyle::Default);
+            add("Discard", AlertActionStyle::Destructive);
+        }
         if (c.actions == OkPreferredAndCancel) alert->preferredAction = ok;
         screen->presentViewController(alert, false);
         platform::foundation::RunLoop::main().advance(0.5);
