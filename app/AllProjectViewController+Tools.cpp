@@ -99,7 +99,9 @@ void AllProjectViewController::openRequestedPhotoFile() {
         return;
     }
     if (!isViewLoaded()) return;
-    m_photoFileOutcome = nullptr; // a photo handed later wins
+    // A photo handed earlier and still waiting for this screen waits on while this one is read
+    // (nothing runs it meanwhile): this one replaces it if it is a photo, and is told after it if
+    // it is not, so that a stray file dropped after a photo does not lose the photo.
     const auto file = PhotoFileRequest::take();
     tagNewProject(NewProjectType::Tintora);
     // Prepared as a picked photo is (reduced to the picker's size, off the main thread), at
@@ -115,16 +117,20 @@ void AllProjectViewController::openRequestedPhotoFile() {
             auto self = weakSelf.lock();
             if (!self) return;
             self->m_readingPhotoFile = false;
+            auto earlier = std::exchange(self->m_photoFileOutcome, nullptr);
+            if (prepared.image) earlier = nullptr; // a photo handed later wins
             if (auto v = self->viewIfLoaded()) v->userInteractionEnabled = true;
             // The editor's mask, stored form and canvas start now, as a picked photo's start
             // while the picker closes, rather than once the editor is asked for.
             auto router = std::make_shared<TintoraRouter>();
             if (prepared.image) router->photoAhead(prepared.image);
-            auto outcome = [weakSelf, prepared, file, router] {
+            auto outcome = [weakSelf, prepared, file, router, earlier] {
                 auto self = weakSelf.lock();
                 if (!self) return;
                 const auto& image = prepared.image;
                 if (!image) {
+                    // The photo handed before this file opens once its alert is answered.
+                    if (earlier) self->m_photoFileOutcome = earlier;
                     log::warning("AllProjectViewController: a photo handed to the app cannot be opened: " +
                                  prepared.error);
                     // A file that is no photo to try is named, with the reason; one that does not

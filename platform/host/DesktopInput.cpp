@@ -271,8 +271,14 @@ bool DesktopInput::wheel(ui::Window& window, Point pointer, double dx, double dy
 
 bool DesktopInput::key(ui::Window& window, DesktopKey key, KeyModifiers modifiers) const {
     if (key == DesktopKey::Escape && !modifiers.ctrl) {
-        auto control = backControl(window);
-        return control && tap(window, *control);
+        if (auto control = backControl(window)) return tap(window, *control);
+        // A notice without buttons (one that goes by itself after a while) goes at once.
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(topController(window));
+        if (!alert || !alert->actions().empty() || alert->isBeingDismissed()) return false;
+        auto* presenter = alert->presentingViewController();
+        if (!presenter || presenter->presentedViewController() != alert) return false;
+        presenter->dismissViewController(true);
+        return true;
     }
     // Return answers an alert (even one whose text field has the keyboard); elsewhere it is typed.
     if (key == DesktopKey::Return && !modifiers.ctrl) {

@@ -487,6 +487,63 @@ TEST(PhotoFileRequest, APhotoHandedWhileTheFailureAlertShowsOpensOnceItIsGone) {
     platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
 }
 
+// A photo waiting under a screen over the projects is not lost to a file that is no photo handed
+// after it: once the projects are back on top the file's alert shows, and the photo opens once Ok
+// takes the alert away. A second photo handed after the first still replaces it.
+TEST(PhotoFileRequest, AFileThatIsNoPhotoHandedAfterAPhotoDoesNotLoseIt) {
+    for (const bool secondPhoto : {false, true}) {
+        SCOPED_TRACE(secondPhoto ? "photo, photo" : "photo, no photo");
+        testing::AppHarness h;
+        h.launch();
+        h.advance(15);
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+        MaskGeneratorProvider::setFactory([] {
+            auto g = MaskGenerator::create();
+            g->setSegmentation([](const gfx::ImagePtr& image) {
+                return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+            });
+            return g;
+        });
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+        ASSERT_TRUE(nav);
+        auto projects = nav->topViewController();
+        const auto folder = h.sandbox() / "handed";
+        writeFile(folder / "passwd", std::vector<std::uint8_t>{'r', 'o', 'o', 't', ':', 'x', '\n'});
+        writeFile(folder / "wide.jpg", jpegWithOrientation(plainPhoto(600, 400, true), 1));
+        writeFile(folder / "tall.jpg", jpegWithOrientation(plainPhoto(400, 600, true), 1));
+        auto cover = ui::ViewController::create();
+        cover->modalPresentationStyle = ui::ModalPresentationStyle::FullScreen;
+        projects->presentViewController(cover, true);
+        h.advance(1);
+        ui::Application::shared().deliverOpenURL("file://" + (folder / "wide.jpg").string());
+        h.advance(3);
+        ui::Application::shared().deliverOpenURL("file://" +
+                                                 (folder / (secondPhoto ? "tall.jpg" : "passwd")).string());
+        h.advance(3);
+        nav->dismissViewController(true);
+        h.advance(3);
+        if (!secondPhoto) {
+            auto alert = std::dynamic_pointer_cast<ui::AlertController>(nav->presentedViewController());
+            ASSERT_TRUE(alert) << "the file that is no photo is told";
+            EXPECT_EQ(nav->topViewController(), projects) << "nothing opens under the alert";
+            ASSERT_EQ(alert->actions().size(), 1u);
+            alert->chooseAction(alert->actions().front());
+            h.advance(3);
+        }
+        EXPECT_FALSE(nav->presentedViewController());
+        auto editor = std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController());
+        ASSERT_TRUE(editor) << "the photo opens";
+        ASSERT_TRUE(editor->colorImage);
+        EXPECT_EQ(editor->colorImage->pixelWidth() > editor->colorImage->pixelHeight(), !secondPhoto)
+            << "the photo handed last opens";
+        nav->popToViewController(projects, false);
+        h.advance(3);
+        EXPECT_EQ(nav->topViewController(), projects) << "and no other photo opens after it";
+        MaskGeneratorProvider::setFactory({});
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+    }
+}
+
 // Copies are the app's own files: under a private umask the seeded sample photos, a video
 // saved to the library and a picked video's copy keep no group or other bits, whatever the
 // mode of the file they were copied from.

@@ -429,20 +429,22 @@ TEST_F(DesktopInputTest, EscFindsACloseInTheScreensViewOrItsStacksBar) {
 }
 
 // Esc answers an alert with its cancel button (or a plain one that says Cancel, beside a destructive
-// one), Return with its preferred one; an alert with one button takes either key on it; the screen
-// under the alert is never reached.
+// one), Return with its preferred one; an alert with one button takes either key on it; Esc closes
+// a notice without buttons; the screen under the alert is never reached.
 TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyButton) {
-    enum Actions { OkOnly, OkAndCancel, OkPreferredAndCancel, TwoPlain, PlainCancelAndDiscard };
+    enum Actions { None, OkOnly, OkAndCancel, OkPreferredAndCancel, TwoPlain, PlainCancelAndDiscard };
     const struct {
         const char* name;
         Actions actions;
         DesktopKey key;
-        const char* pressed; // nullptr: the key means nothing here
+        const char* pressed; // nullptr: the key means nothing here; "": it closes, choosing nothing
     } cases[] = {
         {"Esc on Ok and Cancel", OkAndCancel, DesktopKey::Escape, "Cancel"},
         {"Esc on Ok alone", OkOnly, DesktopKey::Escape, "Ok"},
         {"Esc on two buttons, none a cancel", TwoPlain, DesktopKey::Escape, nullptr},
         {"Esc on a plain Cancel beside Discard", PlainCancelAndDiscard, DesktopKey::Escape, "Cancel"},
+        {"Esc on a notice without buttons", None, DesktopKey::Escape, ""},
+        {"Return on a notice without buttons", None, DesktopKey::Return, nullptr},
         {"Return on Ok alone", OkOnly, DesktopKey::Return, "Ok"},
         {"Return on a preferred Ok and Cancel", OkPreferredAndCancel, DesktopKey::Return, "Ok"},
         {"Return on Ok and Cancel, none preferred", OkAndCancel, DesktopKey::Return, nullptr},
@@ -461,7 +463,7 @@ TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyBu
             alert->addAction(action);
             return action;
         };
-        auto ok = add("Ok", AlertActionStyle::Default);
+        auto ok = c.actions == None ? nullptr : add("Ok", AlertActionStyle::Default);
         if (c.actions == OkAndCancel || c.actions == OkPreferredAndCancel)
             add("Cancel", AlertActionStyle::Cancel);
         if (c.actions == TwoPlain) add("Later", AlertActionStyle::Default);
@@ -476,7 +478,8 @@ TEST_F(DesktopInputTest, EscAndReturnAnswerAnAlertWithItsCancelPreferredOrOnlyBu
         DesktopInput input;
         EXPECT_EQ(input.key(*window, c.key, {}), c.pressed != nullptr);
         platform::foundation::RunLoop::main().advance(0.5);
-        EXPECT_EQ(chosen, c.pressed ? std::vector<std::string>{c.pressed} : std::vector<std::string>{});
+        EXPECT_EQ(chosen,
+                  c.pressed && *c.pressed ? std::vector<std::string>{c.pressed} : std::vector<std::string>{});
         EXPECT_EQ(screen->presses["btnBackPressed"], 0);
         EXPECT_EQ(window->rootViewController()->presentedViewController() == nullptr, c.pressed != nullptr);
     }
