@@ -14,6 +14,7 @@ constexpr double kResizePanelRowHeight = 40;
 constexpr double kResizePanelActionWidth = 52;
 constexpr double kResizePanelStripTop = 44;
 constexpr double kResizePanelStripHeight = 48;
+constexpr double kPanelShade = 0.45;
 } // namespace
 
 const std::array<const char*, VRResizeToolPanel::kRatioCount>& VRResizeToolPanel::ratioTitles() {
@@ -56,7 +57,10 @@ std::shared_ptr<ui::Button> VRResizeToolPanel::makeAction(const std::string& tit
 
 void VRResizeToolPanel::didCreate() {
     accessibilityIdentifier = "resizeToolPanle";
-    setBackgroundColor(platform::graphics::Color::clear());
+    // The ratio titles are a mid grey over the crop's dark surround, which lets a bright photo
+    // show through once it reaches under the panel (a wide ratio on a tall photo): darkened by
+    // this much, even white behind it leaves the titles their contrast.
+    setBackgroundColor(platform::graphics::Color::white(0, kPanelShade));
     autoresizingMask = ui::FlexibleWidth | ui::FlexibleTopMargin;
     viewRatioContainer = ui::View::create();
     viewRatioContainer->accessibilityIdentifier = "viewRatioContainer";

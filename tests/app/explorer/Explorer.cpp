@@ -359,7 +359,8 @@ bool Explorer::goHome(std::vector<Step>& trail) {
             break;
         }
     }
-    if (m_quit) return false;
+    // A replay that reached its last step on the way home was stopped, not trapped.
+    if (m_quit || (m_options.stopAt > 0 && m_steps >= m_options.stopAt)) return false;
     add("Trap", "home cannot be reached by back, close, Done or Esc from " + screenId(), trail);
     return false;
 }
