@@ -226,13 +226,13 @@ void TNColorPickerView::btnCancelPressed() {
 }
 
 void TNColorPickerView::presentSelfOnView(const ViewPtr& view, bool animated,
-                                          std::function<void()> completion) {
+                                          std::function<void()> completion, double bottomInset) {
     if (!view) return;
     Rect f = frame();
     f.origin.y = view->bounds().height();
     setFrame(f);
     view->addSubview(std::static_pointer_cast<View>(shared_from_this()));
-    const double target = view->bounds().height() - f.size.height;
+    const double target = view->bounds().height() - f.size.height - std::max(0.0, bottomInset);
     if (animated) {
         View::animateWithDuration(
             0.3,

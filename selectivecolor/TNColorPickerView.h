@@ -50,8 +50,10 @@ public:
     void setCustomDelegate(const std::shared_ptr<TNColorPickerViewDelegate>& d) { m_customDelegate = d; }
 
     std::optional<platform::graphics::Color> getCurrentColorOfColorPicker() const { return colorChoosed; }
-    void presentSelfOnView(const platform::ui::ViewPtr& view, bool animated,
-                           std::function<void()> completion);
+    // Slides up from below `view` until its bottom is `bottomInset` points above the view's
+    // bottom (a banner kept in sight below it).
+    void presentSelfOnView(const platform::ui::ViewPtr& view, bool animated, std::function<void()> completion,
+                           double bottomInset = 0);
     void dismissSelfFromParentAnimated(bool animated);
     void removeColorPicker();
 

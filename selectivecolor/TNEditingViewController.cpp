@@ -601,7 +601,13 @@ void TNEditingViewController::presentColorPicker(const std::shared_ptr<TNColorPi
     // The picker slides up over the place where the brush panel opens: the panel goes, as it
     // does for the other tools.
     hideSubViewForbrushSet();
-    if (picker) picker->presentSelfOnView(view(), true, std::move(completion));
+    if (!picker) return;
+    // Where a banner shows above the bottom bar, the recolour panel sits above the banner: the
+    // picker takes the panel's place there rather than covering the banner.
+    double aboveBanner = 0;
+    if (auto banner = m_banner.lock(); banner && banner->superview() == view().get() && !banner->isHidden())
+        aboveBanner = std::max(0.0, view()->bounds().height() - banner->frame().minY());
+    picker->presentSelfOnView(view(), true, std::move(completion), aboveBanner);
 }
 
 void TNEditingViewController::colorSelectedFromRecolorPanel(const Color& color) {

@@ -484,6 +484,35 @@ TEST_F(TNEditingViewControllerTest, ABannerLoadedBeforeTheFirstAppearanceEndsRig
     EXPECT_EQ(before.recolourPanel, after.recolourPanel);
 }
 
+// With a banner above the bottom bar the colour picker slides up to the banner's top, where the
+// recolour panel sits, and leaves the banner in sight (it once slid to the screen's bottom, over
+// the banner).
+TEST_F(TNEditingViewControllerTest, TheColourPickerStopsAboveABanner) {
+    using platform::graphics::Rect;
+    TearDown();
+    probe = platform::gl::GLContext::create();
+    harness = std::make_unique<tintora::testing::AppHarness>(platform::ui::DeviceProfile::pad());
+    harness->launch();
+    openEditor(nullptr);
+    ASSERT_TRUE(editor && editor->BottomView);
+    auto banner = platform::ui::View::create(Rect(0, 1180 - 90, 820, 90));
+    editor->view()->addSubview(banner);
+    editor->bannerAdLoaded(banner, nullptr);
+    editor->reColor(editor->reColorButton.get());
+    harness->advance(1.0);
+    auto panel = editor->recolorPanel;
+    ASSERT_TRUE(panel);
+    panel->colorPickerSelectedFromColorCollection();
+    harness->advance(1.0);
+    auto picker = panel->viewColorPicker;
+    ASSERT_TRUE(picker && picker->superview());
+    const Rect at = picker->convertRectTo(picker->bounds(), editor->view().get());
+    EXPECT_DOUBLE_EQ(at.maxY(), banner->frame().minY());
+    panel->didCancelColorSelectionOfColorPicker();
+    harness->advance(1.0);
+    EXPECT_FALSE(picker->superview());
+}
+
 // The brush panel and the recolour colour picker open in the same place: never both. Brush
 // with the picker open takes the picker away as its Cancel would, keeping the colour chosen in
 // it; opening the picker with the brush panel open closes the panel.
