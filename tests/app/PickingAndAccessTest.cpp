@@ -366,6 +366,30 @@ TEST(PhotoFileRequest, AHandedFileThatCannotBeOpenedIsNamedWithTheReason) {
     h.advance(1);
 }
 
+// The app launched to its projects for a handed photo to open in the editor: room on the disk
+// and a plain mask, both given back at the end.
+struct HandedPhotoHome {
+    testing::AppHarness h;
+    std::shared_ptr<ui::NavigationController> nav;
+    HandedPhotoHome() {
+        h.launch();
+        h.advance(15);
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
+        MaskGeneratorProvider::setFactory([] {
+            auto g = MaskGenerator::create();
+            g->setSegmentation([](const gfx::ImagePtr& image) {
+                return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
+            });
+            return g;
+        });
+        nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    }
+    ~HandedPhotoHome() {
+        MaskGeneratorProvider::setFactory({});
+        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
+    }
+};
+
 // A screen presented over the projects keeps a handed photo's editor from opening under it,
 // whether the photo came before the screen or while it showed; the photo opens once the projects
 // are back on top, though a sheet or the side menu leaves without the projects appearing again.
@@ -389,18 +413,9 @@ TEST(PhotoFileRequest, APhotoHandedWhileAScreenIsPresentedOverHomeOpensOnceHomeI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::AppHarness h;
-        h.launch();
-        h.advance(15);
-        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
-        MaskGeneratorProvider::setFactory([] {
-            auto g = MaskGenerator::create();
-            g->setSegmentation([](const gfx::ImagePtr& image) {
-                return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
-            });
-            return g;
-        });
-        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+        HandedPhotoHome home;
+        auto& h = home.h;
+        auto nav = home.nav;
         ASSERT_TRUE(nav);
         auto projects = std::dynamic_pointer_cast<AllProjectViewController>(nav->topViewController());
         ASSERT_TRUE(projects);
@@ -445,26 +460,15 @@ TEST(PhotoFileRequest, APhotoHandedWhileAScreenIsPresentedOverHomeOpensOnceHomeI
         auto second = nav->topViewController();
         EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(second) && second != editor)
             << "the photo opens once the user is back home";
-        MaskGeneratorProvider::setFactory({});
-        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
     }
 }
 
 // A photo handed over while the alert for a file that could not be opened shows waits under the
 // alert (which covers the projects without their disappearing) and opens once Ok takes it away.
 TEST(PhotoFileRequest, APhotoHandedWhileTheFailureAlertShowsOpensOnceItIsGone) {
-    testing::AppHarness h;
-    h.launch();
-    h.advance(15);
-    platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
-    MaskGeneratorProvider::setFactory([] {
-        auto g = MaskGenerator::create();
-        g->setSegmentation([](const gfx::ImagePtr& image) {
-            return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
-        });
-        return g;
-    });
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+    HandedPhotoHome home;
+    auto& h = home.h;
+    auto nav = home.nav;
     ASSERT_TRUE(nav);
     auto projects = nav->topViewController();
     const auto folder = h.sandbox() / "handed";
@@ -483,8 +487,6 @@ TEST(PhotoFileRequest, APhotoHandedWhileTheFailureAlertShowsOpensOnceItIsGone) {
     EXPECT_FALSE(nav->presentedViewController());
     EXPECT_TRUE(std::dynamic_pointer_cast<TNEditingViewController>(nav->topViewController()))
         << "the photo handed over opens once the alert is gone";
-    MaskGeneratorProvider::setFactory({});
-    platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
 }
 
 // A photo waiting under a screen over the projects is not lost to a file that is no photo handed
@@ -493,18 +495,9 @@ TEST(PhotoFileRequest, APhotoHandedWhileTheFailureAlertShowsOpensOnceItIsGone) {
 TEST(PhotoFileRequest, AFileThatIsNoPhotoHandedAfterAPhotoDoesNotLoseIt) {
     for (const bool secondPhoto : {false, true}) {
         SCOPED_TRACE(secondPhoto ? "photo, photo" : "photo, no photo");
-        testing::AppHarness h;
-        h.launch();
-        h.advance(15);
-        platform::foundation::Sandbox::setFreeSpaceOverride(std::uint64_t(8) << 30);
-        MaskGeneratorProvider::setFactory([] {
-            auto g = MaskGenerator::create();
-            g->setSegmentation([](const gfx::ImagePtr& image) {
-                return platform_test::solidImage(image->pixelWidth(), image->pixelHeight(), {0, 0, 0});
-            });
-            return g;
-        });
-        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.window().rootViewController());
+        HandedPhotoHome home;
+        auto& h = home.h;
+        auto nav = home.nav;
         ASSERT_TRUE(nav);
         auto projects = nav->topViewController();
         const auto folder = h.sandbox() / "handed";
@@ -539,8 +532,6 @@ TEST(PhotoFileRequest, AFileThatIsNoPhotoHandedAfterAPhotoDoesNotLoseIt) {
         nav->popToViewController(projects, false);
         h.advance(3);
         EXPECT_EQ(nav->topViewController(), projects) << "and no other photo opens after it";
-        MaskGeneratorProvider::setFactory({});
-        platform::foundation::Sandbox::setFreeSpaceOverride(std::nullopt);
     }
 }
 

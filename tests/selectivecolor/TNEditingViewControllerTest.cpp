@@ -19,7 +19,26 @@ namespace {
 
 using platform::ui::TouchPhase;
 
-class TNEditingViewControllerTest : public EditorFixture {};
+class TNEditingViewControllerTest : public EditorFixture {
+protected:
+    // The app again, on the pad, whose screen the banners below are drawn for.
+    void relaunchOnPad() {
+        TearDown();
+        probe = platform::gl::GLContext::create();
+        harness = std::make_unique<tintora::testing::AppHarness>(platform::ui::DeviceProfile::pad());
+        harness->launch();
+    }
+    // The open editor's recolour panel with its colour picker opened from the colour strip.
+    std::shared_ptr<TNRecolorPanel> openColourPicker() {
+        editor->reColor(editor->reColorButton.get());
+        harness->advance(1.0);
+        auto panel = editor->recolorPanel;
+        if (!panel) return nullptr;
+        panel->colorPickerSelectedFromColorCollection();
+        harness->advance(1.0);
+        return panel;
+    }
+};
 
 TEST_F(TNEditingViewControllerTest, OpensFromTheMaskGreyOutsideTheSubjectAndInColourInside) {
     openEditor(subjectMask());
@@ -459,10 +478,7 @@ TEST_F(TNEditingViewControllerTest, ABannerLoadedBeforeTheFirstAppearanceEndsRig
         Rect bar, banner, brushPanel, recolourPanel;
     };
     auto place = [this](bool bannerFirst) {
-        TearDown();
-        probe = platform::gl::GLContext::create();
-        harness = std::make_unique<tintora::testing::AppHarness>(platform::ui::DeviceProfile::pad());
-        harness->launch();
+        relaunchOnPad();
         auto banner = platform::ui::View::create(Rect(0, 1180 - 90, 820, 90));
         auto load = [banner](TNEditingViewController& e) {
             e.view()->addSubview(banner);
@@ -489,21 +505,14 @@ TEST_F(TNEditingViewControllerTest, ABannerLoadedBeforeTheFirstAppearanceEndsRig
 // the banner).
 TEST_F(TNEditingViewControllerTest, TheColourPickerStopsAboveABanner) {
     using platform::graphics::Rect;
-    TearDown();
-    probe = platform::gl::GLContext::create();
-    harness = std::make_unique<tintora::testing::AppHarness>(platform::ui::DeviceProfile::pad());
-    harness->launch();
+    relaunchOnPad();
     openEditor(nullptr);
     ASSERT_TRUE(editor && editor->BottomView);
     auto banner = platform::ui::View::create(Rect(0, 1180 - 90, 820, 90));
     editor->view()->addSubview(banner);
     editor->bannerAdLoaded(banner, nullptr);
-    editor->reColor(editor->reColorButton.get());
-    harness->advance(1.0);
-    auto panel = editor->recolorPanel;
+    auto panel = openColourPicker();
     ASSERT_TRUE(panel);
-    panel->colorPickerSelectedFromColorCollection();
-    harness->advance(1.0);
     auto picker = panel->viewColorPicker;
     ASSERT_TRUE(picker && picker->superview());
     const Rect at = picker->convertRectTo(picker->bounds(), editor->view().get());
@@ -518,12 +527,8 @@ TEST_F(TNEditingViewControllerTest, TheColourPickerStopsAboveABanner) {
 // it; opening the picker with the brush panel open closes the panel.
 TEST_F(TNEditingViewControllerTest, TheBrushPanelAndTheColourPickerNeverShowTogether) {
     openEditor(nullptr);
-    editor->reColor(editor->reColorButton.get());
-    harness->advance(1.0);
-    auto panel = editor->recolorPanel;
+    auto panel = openColourPicker();
     ASSERT_TRUE(panel);
-    panel->colorPickerSelectedFromColorCollection();
-    harness->advance(1.0);
     auto picker = panel->viewColorPicker;
     ASSERT_TRUE(picker && picker->superview());
     ASSERT_TRUE(picker->getCurrentColorOfColorPicker());
