@@ -426,6 +426,20 @@ std::shared_ptr<SegmentationModel> salientOnXnnpack(benchmark::State& state) {
     return model;
 }
 
+// The network on XNNPACK and the first object photo at 2048 x 1536, run once; false (the case
+// skipped with the reason) when either is missing.
+bool salientOnPhoto(benchmark::State& state, std::shared_ptr<SegmentationModel>& model, ImagePtr& photo) {
+    model = salientOnXnnpack(state);
+    if (!model) return false;
+    photo = subject2048x1536(kObjectPhotos[0]);
+    if (!photo) {
+        state.SkipWithError("no photo");
+        return false;
+    }
+    model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
+    return true;
+}
+
 // XNNPACK's threads: one per core this process may run on.
 void reportRunnerThreads(benchmark::State& state) {
     cpu_set_t cpus;
@@ -435,14 +449,9 @@ void reportRunnerThreads(benchmark::State& state) {
 
 // The same network's bare forward pass on the runner the app loads it on (XNNPACK), on a photo's input.
 void BM_ObjectMaskSalientRunnerForward(benchmark::State& state) {
-    auto model = salientOnXnnpack(state);
-    auto photo = subject2048x1536(kObjectPhotos[0]);
-    if (!model) return;
-    if (!photo) {
-        state.SkipWithError("no photo");
-        return;
-    }
-    model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
+    std::shared_ptr<SegmentationModel> model;
+    ImagePtr photo;
+    if (!salientOnPhoto(state, model, photo)) return;
     for (auto _ : state)
         model->forwardAgain();
     reportRunnerThreads(state);
@@ -508,14 +517,9 @@ BENCHMARK(BM_PersonForwardThreads)
 // meets it (the tensors' memory is made resident by that run), against a forward pass of the same
 // loaded network on the same photo.
 void salientForward(benchmark::State& state, bool first) {
-    auto model = salientOnXnnpack(state);
-    auto photo = subject2048x1536(kObjectPhotos[0]);
-    if (!model) return;
-    if (!photo) {
-        state.SkipWithError("no photo");
-        return;
-    }
-    model->predictAtModelSize(*photo, MaskPolarity::SubjectDark);
+    std::shared_ptr<SegmentationModel> model;
+    ImagePtr photo;
+    if (!salientOnPhoto(state, model, photo)) return;
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();

@@ -104,13 +104,6 @@ ui::ViewPtr findOnScreen(ui::ViewController& screen, std::initializer_list<const
 }
 
 // An alert's one button, when it has exactly one that can be pressed.
-bool saysCancel(const std::string& title) {
-    std::string lower;
-    for (const char c : title)
-        if (c != ' ') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "cancel";
-}
-
 ui::ViewPtr onlyButton(const ui::AlertController& alert) {
     if (alert.actions().size() != 1) return nullptr;
     auto button = alert.buttonForAction(alert.actions().front().get());
@@ -172,7 +165,7 @@ ui::ViewPtr DesktopInput::backControl(ui::Window& window) {
         // Some alerts give their way out the plain style ("Discard edits": a plain "Cancel"
         // beside a destructive "Discard"): a plain button that says Cancel is still the way out.
         for (const auto& action : alert->actions())
-            if (action->style() == ui::AlertActionStyle::Default && saysCancel(action->title()))
+            if (action->style() == ui::AlertActionStyle::Default && action->title() == "Cancel")
                 if (auto button = alert->buttonForAction(action.get()); button && usable(*button))
                     return button;
         return onlyButton(*alert);

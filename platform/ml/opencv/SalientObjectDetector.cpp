@@ -593,11 +593,8 @@ std::optional<GreyMask> opencv::trimToObject(const GreyMask& ruled, const GreyMa
         // keeps nothing, or a sliver of it stays in colour along its outline (a line down the photo
         // at the box's edge). Beside the cut's subject the fade is as before, and the rules' other
         // parts the cut misses are apart from the ground by a pixel at least.
-        if (cv::countNonZero(ground) > 0) {
-            cv::Mat grown;
-            cv::dilate(ground, grown, cv::Mat());
-            ground = grown & ~kept;
-        }
+        cv::dilate(ground, ground, cv::Mat());
+        ground &= ~kept;
         if (sureSubject && !sureSubject->empty()) {
             cv::Mat sure;
             cv::resize(subjectWeight(*sureSubject), sure, kept.size(), 0, 0, cv::INTER_LINEAR);
